@@ -1,0 +1,45 @@
+#include "app/Application.h"
+
+#include "app/TForm1.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const vt::Error& e) {
+        vt::showErrorBox(e.message());
+    } catch (const std::exception& e) {
+        vt::showErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+namespace vt {
+
+void prepareApplication() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+int runMainWindow() {
+    TForm1* form = nullptr;
+    try {
+        form = new TForm1;
+    } catch (const Error& e) {
+        // An error while the main window is built ends the program after the error box.
+        showErrorBox(e.message());
+        return 0;
+    }
+    try {
+        form->FormCreate();
+    } catch (const Error& e) {
+        showErrorBox(e.message());
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    return QApplication::exec();
+}
+
+}  // namespace vt

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace vt {
+
+// The executable's folder with its trailing separator; every file of the program is found by
+// putting its bare name directly behind it. Tests point it at a folder of their own.
+QString exeDir();
+void setExeDirOverride(const QString& folder);
+
+}  // namespace vt
