@@ -115,6 +115,8 @@ void TForm1::FormCreate() {
 void TForm1::buildLayout() {
     setFont(songti());
     auto* outer = new QVBoxLayout(this);
+    // The bounds come from the settings unchecked, however small.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -351,7 +353,13 @@ void TForm1::buildSideBar() {
 
 void TForm1::showPage(QWidget* page) {
     if (bsSkinPageControl1->currentWidget() == page) return;
+    const int index = bsSkinPageControl1->indexOf(page);
+    const bool headerWasHidden = !bsSkinPageControl1->isTabVisible(index);
     bsSkinPageControl1->setCurrentWidget(page);  // runs the page's show handler at once
+    // The tab bar brings back the header of the tab it makes current; nothing may show a
+    // header again. With the other headers hidden, hiding this one keeps the page current.
+    if (headerWasHidden && bsSkinPageControl1->currentWidget() == page)
+        bsSkinPageControl1->setTabVisible(index, false);
 }
 
 void TForm1::hideOtherTabs(QWidget* page) {

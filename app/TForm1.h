@@ -208,6 +208,8 @@ public:
     void RadioButton3Click();
     void RadioButton4Click();
     void setUpFittingPage();  // called once by the constructor: signal wiring
+    // Counts the fills of the result grid; a running fill stops when a newer one starts.
+    quint64 FittingRun = 0;
     // end of fitting section
 
 protected:

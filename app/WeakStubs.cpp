@@ -1,4 +1,4 @@
-// TEMPORARY weak definitions so the program links while the subsystem handlers are written.
+// TEMPORARY definitions so the program links while the subsystem handlers are written.
 #include "app/TForm1.h"
 
 __attribute__((weak)) void TForm1::bsSkinTabSheet1Show() {}
@@ -8,7 +8,7 @@ __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections0Items2Click() {}
 __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections0Items3Click() {}
 __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections0Items4Click() {}
 __attribute__((weak)) void TForm1::bsSkinButton1Click() {}
-__attribute__((weak)) void TForm1::DBGrid1TitleClick(int column) {}
+__attribute__((weak)) void TForm1::DBGrid1TitleClick(int) {}
 __attribute__((weak)) void TForm1::DBGrid1DblClick() {}
 __attribute__((weak)) void TForm1::CppWebBrowser1DocumentComplete() {}
 __attribute__((weak)) void TForm1::setUpQueryPage() {}
@@ -19,10 +19,10 @@ __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections1Items2Click() {}
 __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections1Items3Click() {}
 __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections1Items4Click() {}
 __attribute__((weak)) void TForm1::bsSkinButtonsBar1Sections3Items0Click() {}
-__attribute__((weak)) void TForm1::ShowPolicyCategory(const QString& category) {}
-__attribute__((weak)) void TForm1::ShowPolicyByTitle(const QString& title) {}
-__attribute__((weak)) void TForm1::ShowAboutDocument(const QString& title) {}
-__attribute__((weak)) void TForm1::CppWebBrowser1BeforeNavigate2(const QString& target, bool& cancel) {}
+__attribute__((weak)) void TForm1::ShowPolicyCategory(const QString&) {}
+__attribute__((weak)) void TForm1::ShowPolicyByTitle(const QString&) {}
+__attribute__((weak)) void TForm1::ShowAboutDocument(const QString&) {}
+__attribute__((weak)) void TForm1::CppWebBrowser1BeforeNavigate2(const QString&, bool&) {}
 __attribute__((weak)) void TForm1::bsSkinTabSheet3Show() {}
 __attribute__((weak)) void TForm1::Button2Click() {}
 __attribute__((weak)) void TForm1::Button3Click() {}
@@ -30,15 +30,3 @@ __attribute__((weak)) void TForm1::Button4Click() {}
 __attribute__((weak)) void TForm1::Button5Click() {}
 __attribute__((weak)) void TForm1::Button6Click() {}
 __attribute__((weak)) void TForm1::setUpPolicyPages() {}
-__attribute__((weak)) void TForm1::bsSkinTabSheet4Show() {}
-__attribute__((weak)) float TForm1::ReadFittingBatchLine(const QString& year, const QString& batch) { return 0; }
-__attribute__((weak)) void TForm1::Button7Click() {}
-__attribute__((weak)) void TForm1::Button1Click() {}
-__attribute__((weak)) void TForm1::Edit2Change() {}
-__attribute__((weak)) void TForm1::Edit3Change() {}
-__attribute__((weak)) void TForm1::Edit4Change() {}
-__attribute__((weak)) void TForm1::Edit5Change() {}
-__attribute__((weak)) void TForm1::Edit6Change() {}
-__attribute__((weak)) void TForm1::RadioButton3Click() {}
-__attribute__((weak)) void TForm1::RadioButton4Click() {}
-__attribute__((weak)) void TForm1::setUpFittingPage() {}

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "AppTestMain.h"
-#include "MessageRecorder.h"
+#include "support/AppTestMain.h"
+#include "support/MessageRecorder.h"
 #include "app/TForm1.h"
 #include "platform/ExeDir.h"
 
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(visibleHeaders(w), QStringList{QStringLiteral("信息浏览")});
         w.bsSkinButtonsBar1->sectionButton(2)->click();  // 志愿拟合
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet4);
-        QVERIFY(visibleHeaders(w).isEmpty());
+        QCOMPARE(visibleHeaders(w), QStringList());
         w.bsSkinButtonsBar1->sectionButton(3)->click();  // 关于
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet2);
         QVERIFY(visibleHeaders(w).isEmpty());
