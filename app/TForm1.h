@@ -226,4 +226,4 @@ private:
 // The main window's global reference, set before its constructor runs.
 extern TForm1* Form1;
 
-// (skeleton in progress)
+// TForm1 skeleton ready

@@ -20,7 +20,7 @@ class ResultStore;
 // The open result held in memory. Rows are addressed in the current display order (after
 // any sort).
 class ResultSet {
-public:
+  public:
     virtual ~ResultSet() = default;
     virtual int rowCount() const = 0;
     virtual int columnCount() const = 0;
@@ -37,7 +37,7 @@ public:
 // another file has been put in the database's place.
 class TADOQuery : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TADOQuery(QObject* parent = nullptr);
     ~TADOQuery() override;
 
@@ -58,7 +58,7 @@ public:
 
     int FieldCount() const;
     QString FieldName(int column) const;
-    QString FieldText(const QString& name) const;  // text of a named column, current row
+    QString FieldText(const QString& name) const;     // text of a named column, current row
     QByteArray FieldBlob(const QString& name) const;  // bytes of a named column (text as GB18030)
 
     void Edit();                                                  // current row into edit mode
@@ -81,13 +81,13 @@ public:
     // For the grid model: the open result (null when closed).
     ResultSet* Result() const;
 
-signals:
-    void opened();  // a new result is open (the grid rebuilds its columns)
-    void closed();  // the result is gone (the grid shows no columns)
-    void sorted();  // the open result was re-ordered
+  signals:
+    void opened();       // a new result is open (the grid rebuilds its columns)
+    void closed();       // the result is gone (the grid shows no columns)
+    void sorted();       // the open result was re-ordered
     void rowsChanged();  // a cell, an inserted or a deleted row was written
 
-private:
+  private:
     struct Param {
         bool blob = false;
         QString text;

@@ -42,10 +42,10 @@ inline const QString kPolicyAboutHead = QStringLiteral(
 inline const QString kQuoteEnd = QStringLiteral("'");
 
 // The authoring page.
-inline const QString kPolicyInsert = QStringLiteral(
-    "insert into  政策文件(分类,文件标题,内容)Values (:分类,:文件标题,:内容)");
-inline const QString kPolicyReadHead = QStringLiteral(
-    "select 分类,文件标题,内容 from 政策文件  where 文件标题 = '");  // · title ·
+inline const QString kPolicyInsert =
+    QStringLiteral("insert into  政策文件(分类,文件标题,内容)Values (:分类,:文件标题,:内容)");
+inline const QString kPolicyReadHead =
+    QStringLiteral("select 分类,文件标题,内容 from 政策文件  where 文件标题 = '");  // · title ·
 inline const QString kPolicyReadMiddle = QStringLiteral("' and 分类 = '");  // · category · "'"
 
 // Reference-year batch lines: head · year · middle · batch · "'".
@@ -54,8 +54,8 @@ inline const QString kFitLineMiddle = QStringLiteral("' and 批次 = '");
 
 // The fitting: "select Top " · count · columns-and-bound · score · " or 位次 >= " · rank · order.
 inline const QString kFitHead = QStringLiteral("select Top ");
-inline const QString kFitColumns = QStringLiteral(
-    " 校名,专业名称,分数线,位次 from 平行投档分数线（普通类） where 分数线 <= ");
+inline const QString kFitColumns =
+    QStringLiteral(" 校名,专业名称,分数线,位次 from 平行投档分数线（普通类） where 分数线 <= ");
 inline const QString kFitRank = QStringLiteral(" or 位次 >= ");
 inline const QString kFitOrder = QStringLiteral(" Order by 分数线 desc");
 

@@ -7,11 +7,11 @@
 
 #include "app/Application.h"
 
-#define VT_APP_TEST_MAIN(TestObject)                 \
-    int main(int argc, char** argv) {                \
-        vt::prepareApplication();                    \
-        TApplication app(argc, argv);                \
-        TestObject tc;                               \
-        QTEST_SET_MAIN_SOURCE_PATH                   \
-        return QTest::qExec(&tc, argc, argv);        \
+#define VT_APP_TEST_MAIN(TestObject)          \
+    int main(int argc, char** argv) {         \
+        vt::prepareApplication();             \
+        TApplication app(argc, argv);         \
+        TestObject tc;                        \
+        QTEST_SET_MAIN_SOURCE_PATH            \
+        return QTest::qExec(&tc, argc, argv); \
     }
