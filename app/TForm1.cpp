@@ -353,13 +353,7 @@ void TForm1::buildSideBar() {
 
 void TForm1::showPage(QWidget* page) {
     if (bsSkinPageControl1->currentWidget() == page) return;
-    const int index = bsSkinPageControl1->indexOf(page);
-    const bool headerWasHidden = !bsSkinPageControl1->isTabVisible(index);
     bsSkinPageControl1->setCurrentWidget(page);  // runs the page's show handler at once
-    // The tab bar brings back the header of the tab it makes current; nothing may show a
-    // header again. With the other headers hidden, hiding this one keeps the page current.
-    if (headerWasHidden && bsSkinPageControl1->currentWidget() == page)
-        bsSkinPageControl1->setTabVisible(index, false);
 }
 
 void TForm1::hideOtherTabs(QWidget* page) {

@@ -74,9 +74,12 @@ private slots:
         QCOMPARE(visibleHeaders(w), QStringList{QStringLiteral("信息浏览")});
         w.bsSkinButtonsBar1->sectionButton(2)->click();  // 志愿拟合
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet4);
+        QVERIFY(w.bsSkinTabSheet4->isVisible());
+        QVERIFY(!w.bsSkinTabSheet2->isVisible());
         QCOMPARE(visibleHeaders(w), QStringList());
         w.bsSkinButtonsBar1->sectionButton(3)->click();  // 关于
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet2);
+        QVERIFY(w.bsSkinTabSheet2->isVisible());
         QVERIFY(visibleHeaders(w).isEmpty());
         QCOMPARE(w.bsSkinButtonsBar1->openSection(), 3);
     }
