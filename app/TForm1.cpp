@@ -2,13 +2,11 @@
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/TForm3.h"
-#include "database/Connection.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
@@ -104,12 +102,7 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     // The channels get the connection text only when the database file is there.
-    const QString path = vt::databasePath();
-    if (!QFile::exists(path)) return;
-    const QString text = vt::connectionText(path);
-    ADOQuery1->ConnectionString = text;
-    ADO->ConnectionString = text;
-    ADOQuery2->ConnectionString = text;
+    vt::setUpChannels(*ADOQuery1, *ADO, *ADOQuery2);
 }
 
 void TForm1::buildLayout() {

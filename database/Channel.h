@@ -113,4 +113,9 @@ class TADOQuery : public QObject {
     QString sort_;
 };
 
+// Channel set-up at window creation: when the database file exists in the executable's
+// folder, gives its connection text to the three channels in this order; otherwise leaves
+// them without one and reports nothing. Returns whether the file was there.
+bool setUpChannels(TADOQuery& adoQuery1, TADOQuery& ado, TADOQuery& adoQuery2);
+
 }  // namespace vt
