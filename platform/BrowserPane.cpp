@@ -1,8 +1,6 @@
 #include "platform/BrowserPane.h"
 
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace vt {
@@ -21,20 +19,6 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent) : QWebEngineView(parent) {
     // Pages written by the program carry no charset: they are GB18030 (a superset of GBK).
     settings()->setDefaultTextEncoding(QStringLiteral("GB18030"));
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    // Pages without a doctype were laid out by the old engine with padding inside the widths
-    // (its quirks box model); the composed policy pages rely on it for their two columns.
-    QWebEngineScript quirks;
-    quirks.setName(QStringLiteral("quirks-box-model"));
-    quirks.setInjectionPoint(QWebEngineScript::DocumentReady);
-    quirks.setWorldId(QWebEngineScript::ApplicationWorld);
-    quirks.setRunsOnSubFrames(true);
-    quirks.setSourceCode(QStringLiteral(
-        "if (document.compatMode === 'BackCompat' && location.protocol === 'file:') {"
-        "  var s = document.createElement('style');"
-        "  s.textContent = '*, *::before, *::after { box-sizing: border-box; }';"
-        "  (document.head || document.documentElement).appendChild(s);"
-        "}"));
-    page()->scripts().insert(quirks);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) { emit DocumentComplete(); });
 }
 
