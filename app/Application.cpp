@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
+#include <unistd.h>
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -20,6 +22,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 namespace vt {
 
 void prepareApplication() {
+    // The web engine's sandbox refuses to start as root and would take the program down with
+    // it; a root user gets the engine without its sandbox instead.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
