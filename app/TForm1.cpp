@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "app/TForm3.h"
 #include "platform/Dialogs.h"
@@ -303,6 +304,11 @@ void TForm1::buildLayout() {
     result->addWidget(StringGrid1);
     f->addWidget(bsSkinGroupBox1, 1);
     bsSkinPageControl1->addTab(bsSkinTabSheet4, QStringLiteral("志愿填报"));
+
+    // The edit boxes take text of any length, like the platform's boxes without a length limit;
+    // Qt's would cut a longer text (a pasted document title) at 32767 characters unasked.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setMaxLength(std::numeric_limits<int>::max());
 
     bsSkinPageControl1->setCurrentWidget(bsSkinTabSheet2);
     connect(bsSkinPageControl1, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);

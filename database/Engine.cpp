@@ -1,6 +1,7 @@
 #include "database/Engine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -49,6 +50,8 @@ Connection::Connection(const QString& path, const QString& password)
         if (sqlite3_key(db_, key.constData(), static_cast<int>(key.size())) != SQLITE_OK) fail();
         // The key is only checked when the first page is read.
         exec("select count(*) from sqlite_master");
+        // The engine falls back to reading when the file cannot be written.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -64,7 +67,9 @@ bool Connection::serves(const QString& path, const QString& password) const {
     if (path != path_ || password != password_) return false;
     dev_t device;
     ino_t inode;
-    return identify(path, device, inode) && device == device_ && inode == inode_;
+    if (!identify(path, device, inode) || device != device_ || inode != inode_) return false;
+    // A file made writable again is opened anew, so writes work without a restart.
+    return !readOnly_ || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
 }
 
 void Connection::fail() const { throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }

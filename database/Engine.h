@@ -27,7 +27,8 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     // Whether this connection still stands for the file now at `path` with `password`
-    // (the same file, not one put in its place).
+    // (the same file, not one put in its place, and not a file that could only be read when
+    // the connection was made and can now be written).
     bool serves(const QString& path, const QString& password) const;
 
     sqlite3* handle() const { return db_; }
@@ -41,6 +42,7 @@ class Connection {
     QString password_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    bool readOnly_ = false;
 };
 
 // A prepared statement, finalized when it goes out of scope.

@@ -1,7 +1,12 @@
 #include "platform/BrowserPane.h"
 
+#include <QDir>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+
+#include "platform/ExeDir.h"
 
 namespace vt {
 
@@ -9,6 +14,22 @@ namespace {
 bool& webAddressesEnabled() {
     static bool enabled = true;
     return enabled;
+}
+
+// A javascript: link runs in the page without ever asking to navigate, so the pane stops its
+// click before the page acts on it (in a world of its own, out of the page's scripts' reach).
+QWebEngineScript scriptLinkGuard() {
+    QWebEngineScript guard;
+    guard.setName(QStringLiteral("pane-script-links"));
+    guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    guard.setWorldId(QWebEngineScript::ApplicationWorld);
+    guard.setRunsOnSubFrames(true);
+    guard.setSourceCode(QStringLiteral(
+        "document.addEventListener('click', function (e) {"
+        " var a = e.target && e.target.closest ? e.target.closest('a[href], area[href]') : null;"
+        " if (a && a.protocol === 'javascript:') e.preventDefault();"
+        "}, true);"));
+    return guard;
 }
 }  // namespace
 
@@ -19,6 +40,7 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent) : QWebEngineView(parent) {
     // Pages written by the program carry no charset: they are GB18030 (a superset of GBK).
     settings()->setDefaultTextEncoding(QStringLiteral("GB18030"));
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    page()->scripts().insert(scriptLinkGuard());
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) { emit DocumentComplete(); });
 }
 
@@ -30,6 +52,13 @@ void TCppWebBrowser::setSilent(bool silent) {
 QUrl TCppWebBrowser::urlFor(const QString& target) {
     if (target.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(target);
     return QUrl::fromUserInput(target);
+}
+
+bool TCppWebBrowser::contentMayOpen(const QUrl& url) {
+    if (url.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0) return false;
+    if (!url.isLocalFile()) return true;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    return path.startsWith(exeDir());  // exeDir() ends with its separator
 }
 
 void TCppWebBrowser::Navigate(const QString& target) {
@@ -57,7 +86,9 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     // posts, redirects, frames) is announced here.
     if (type == NavigationTypeTyped) return true;
     Q_UNUSED(isMainFrame);
-    return pane_->beforeNavigate(url);
+    if (!pane_->beforeNavigate(url)) return false;
+    // Documents come from the database: they may not open the user's other files.
+    return TCppWebBrowser::contentMayOpen(url);
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& origin, const QString& msg) {

@@ -35,6 +35,10 @@ public:
     // The URL the pane turns a Navigate text into.
     static QUrl urlFor(const QString& target);
 
+    // Whether web content (a link, a script, a frame) may take the pane to `url`: never to a
+    // javascript: URL, and to a local file only inside the program's own folder.
+    static bool contentMayOpen(const QUrl& url);
+
 signals:
     void DocumentComplete();
 

@@ -83,12 +83,28 @@ bool parseIniInteger(const QString& text, int& value) {
 
 IniFile::IniFile(const QString& path) : path_(path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    QString text = fromAnsi(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lines_ = text.split(QLatin1Char('\n'));
-    if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
+    if (f.open(QIODevice::ReadOnly)) parse(f.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
+    IniFile ini;
+    ini.path_ = path;
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    // Lines end at CR LF, CR or LF. Each keeps its own bytes, so a line the program does not
+    // write goes back to the file exactly as it was, whatever bytes it holds.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
+        raw_.append(bytes.mid(start, i - start));
+        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (!raw_.isEmpty() && raw_.back().isEmpty()) raw_.removeLast();
+    for (const QByteArray& line : raw_) lines_.append(fromAnsi(line));
 }
 
 int IniFile::findSection(const QString& section) const {
@@ -135,17 +151,27 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return std::isfinite(d) ? d : defaultValue;
 }
 
+void IniFile::setLine(int index, const QString& line) {
+    lines_[index] = line;
+    raw_[index] = toAnsi(line);
+}
+
+void IniFile::insertLine(int index, const QString& line) {
+    lines_.insert(index, line);
+    raw_.insert(index, toAnsi(line));
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     const QString line = key + QLatin1Char('=') + value;
     int s = findSection(section);
     if (s < 0) {
-        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines_.append(line);
+        insertLine(lines_.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertLine(lines_.size(), line);
         return;
     }
     int k = findKey(s, key);
     if (k >= 0) {
-        lines_[k] = line;
+        setLine(k, line);
         return;
     }
     // After the section's last key line (blank lines before the next section stay below).
@@ -155,7 +181,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (sectionName(lines_[i], name)) break;
         if (!trimBlanks(lines_[i]).isEmpty()) last = i;
     }
-    lines_.insert(last + 1, line);
+    insertLine(last + 1, line);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -168,12 +194,15 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
 
 void IniFile::save() const {
     QByteArray bytes;
-    for (const QString& line : lines_) {
-        bytes += toAnsi(line);
+    for (const QByteArray& line : raw_) {
+        bytes += line;
         bytes += "\r\n";
     }
+    // Unbuffered, so a write cut short (a full disk) shows at once: a buffered write reports
+    // success and commit() would then put the short file in place of the old one.
     QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() ||
+        !f.commit())
         throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
 }
 

@@ -15,6 +15,9 @@ namespace vt {
 class IniFile {
 public:
     explicit IniFile(const QString& path);
+    // The file's bytes given directly (the fuzz target reads through this); save() writes
+    // them to `path`.
+    static IniFile fromBytes(const QByteArray& bytes, const QString& path = QString());
 
     QString readString(const QString& section, const QString& key) const;
     // "0x"/"0X" followed by hex digits, or a decimal integer with optional sign, in the
@@ -35,11 +38,16 @@ public:
     QString path() const { return path_; }
 
 private:
+    IniFile() = default;
+    void parse(const QByteArray& bytes);
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;
+    void setLine(int index, const QString& line);
+    void insertLine(int index, const QString& line);
 
     QString path_;
-    QStringList lines_;
+    QStringList lines_;      // the lines as text, for reading
+    QList<QByteArray> raw_;  // the same lines as the file's bytes, for writing
 };
 
 // The integer rule on its own (exposed for tests and fuzzing).

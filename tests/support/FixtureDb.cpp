@@ -93,13 +93,14 @@ void FixtureDb::exec(const QStringList& statements, const QList<QByteArray>& blo
     db.run(statements, blobs);
 }
 
-QList<QVariantList> FixtureDb::rows(const QString& select) const {
-    Db db(path_, password_, false);
+namespace {
+
+QList<QVariantList> runSelect(sqlite3* handle, const QString& select) {
     const QByteArray text = select.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.handle, text.constData(), static_cast<int>(text.size()), &stmt,
+    if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &stmt,
                            nullptr) != SQLITE_OK)
-        fail(db.handle, select);
+        fail(handle, select);
     QList<QVariantList> out;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -130,7 +131,26 @@ QList<QVariantList> FixtureDb::rows(const QString& select) const {
         out.append(row);
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) fail(db.handle, select);
+    if (rc != SQLITE_DONE) fail(handle, select);
+    return out;
+}
+
+}  // namespace
+
+QList<QVariantList> FixtureDb::rows(const QString& statement) const {
+    Db db(path_, password_, false);
+    return runSelect(db.handle, statement);
+}
+
+QList<QVariantList> FixtureDb::dump() const {
+    Db db(path_, password_, false);
+    QList<QVariantList> out = runSelect(db.handle, QStringLiteral("pragma integrity_check"));
+    for (const QString& create : schema()) {
+        const QString table = create.section(QLatin1Char(' '), 2, 2);
+        out.append(QVariantList{table});
+        out += runSelect(db.handle,
+                         QStringLiteral("select rowid, * from %1 order by rowid").arg(table));
+    }
     return out;
 }
 

@@ -33,6 +33,10 @@ class FixtureDb {
     // or a null QVariant.
     QList<QVariantList> rows(const QString& select) const;
 
+    // The engine's integrity check, then every table of schema(), each as a row holding its
+    // name followed by its rows (rowid first, in rowid order); read over one connection.
+    QList<QVariantList> dump() const;
+
     // CREATE TABLE statements for the eight tables the program reads, with the columns it uses.
     static QStringList schema();
 
