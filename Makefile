@@ -1,15 +1,22 @@
 # Veltrano: `make run` sets up a fresh Debian 12 machine, builds and starts the program;
-# `make test` does the same set-up and runs the whole suite headless.
+# `make test` does the same set-up and runs the whole suite headless, then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan) and a short run of each
+# fuzz target (build-fuzz, clang). `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 
 BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
-           libgl-dev fonts-wqy-zenhei xvfb xauth
+           libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev
+
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS := $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test sanitize-test fuzz-build fuzz-smoke fuzz clean
 
 all: build
 
@@ -34,6 +41,44 @@ run: build
 
 test: build
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory sanitize-test fuzz-smoke
+
+# The sanitizer options, the leak suppressions and the "webengine" label live with the tests
+# (tests/CMakeLists.txt, tests/lsan.supp), so a plain ctest in $(ASAN_BUILD) checks the same.
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON $(LAUNCHER)
+
+sanitize-test: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DVT_FUZZ=ON $(LAUNCHER)
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
+
+fuzz-smoke: fuzz-build
+	ctest --test-dir $(FUZZ_BUILD) -L fuzz --output-on-failure -j$(JOBS)
+
+# JOBS targets at a time; new inputs collect in $(FUZZ_BUILD)/fuzz/work/<target>/corpus, a
+# failing input in .../crashes/ (copy it to fuzz/corpus/<target>/ once the fault is mended).
+fuzz: fuzz-build
+	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -I{} sh fuzz/run-fuzz.sh \
+	    $(FUZZ_BUILD)/fuzz/fuzz_{} $(FUZZ_SECONDS) fuzz/corpus/{} $(FUZZ_BUILD)/fuzz/work/{}
+
+# Benchmarks: a Release tree of its own, the large database cached in it; the table is printed
+# and written to $(BENCH_RESULTS). Not part of `make test`.
+BENCH_BUILD   ?= $(BUILD)/release
+BENCH_RESULTS ?= $(BUILD)/bench/results.md
+BENCH_RUNS    ?= 5
+
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench-tools
+	$(BENCH_BUILD)/bench/vt-bench --runs $(BENCH_RUNS) --results $(BENCH_RESULTS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
