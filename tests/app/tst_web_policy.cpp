@@ -12,24 +12,14 @@
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
 #include "support/MessageRecorder.h"
+#include "support/PageScript.h"
 
 // The policy pages in the real web engine: the composed page shows with its Chinese text and
 // background, and real mouse clicks on title links and on "ACCESS:" links in documents bring
 // up the document asked for; other links go ahead.
 namespace {
 
-// Runs a script in the page and waits for its result.
-QVariant js(QWebEnginePage* page, const QString& code) {
-    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(code, [state](const QVariant& v) {
-        state->first = true;
-        state->second = v;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!state->first && t.elapsed() < 2000) QTest::qWait(5);
-    return state->second;
-}
+QVariant js(QWebEnginePage* page, const QString& code) { return vt::test::runScript(page, code); }
 
 // The text of the element with the id in a page loaded since the last click, else "".
 QString text(QWebEnginePage* page, const QString& id) {

@@ -11,22 +11,13 @@
 
 #include "platform/BrowserPane.h"
 #include "platform/ExeDir.h"
+#include "support/PageScript.h"
 
 namespace {
 
 constexpr int kTimeout = 20000;
 
-QVariant js(QWebEnginePage* page, const QString& code) {
-    auto state = std::make_shared<std::pair<bool, QVariant>>(false, QVariant());
-    page->runJavaScript(code, [state](const QVariant& v) {
-        state->first = true;
-        state->second = v;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!state->first && t.elapsed() < 2000) QTest::qWait(5);
-    return state->second;
-}
+QVariant js(QWebEnginePage* page, const QString& code) { return vt::test::runScript(page, code); }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
