@@ -293,15 +293,19 @@ void TForm1::buildLayout() {
     auto* result = new QVBoxLayout(bsSkinGroupBox1);
     DBGrid2 = make<QTableView>(bsSkinGroupBox1, "DBGrid2");
     DBGrid2->hide();
-    StringGrid1 = make<QTableWidget>(bsSkinGroupBox1, "StringGrid1", 5, 5);
+    StringGrid1 = make<TStringGrid>(bsSkinGroupBox1, "StringGrid1", 5, 5);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Rows are 18 pixels high by default, the height the fitting gives every row it fills:
+    // a row added below is then already at its height and needs no resizing pass.
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     result->addWidget(DBGrid2);
-    result->addWidget(StringGrid1);
+    result->addWidget(StringGrid1->frame());
     f->addWidget(bsSkinGroupBox1, 1);
     bsSkinPageControl1->addTab(bsSkinTabSheet4, QStringLiteral("志愿填报"));
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "app/SideBar.h"
+#include "app/StringGrid.h"
 #include "database/Channel.h"
 #include "platform/BrowserPane.h"
 
@@ -130,7 +131,7 @@ public:
     QTableView* DBGrid2;
     // Row 0 is the grid's fixed header row, held as an ordinary row so that row and column
     // numbers are the grid's own; Qt's own headers are hidden.
-    QTableWidget* StringGrid1;
+    TStringGrid* StringGrid1;
 
     // components without a window
     vt::TADOQuery* ADOQuery1;

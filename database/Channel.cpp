@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "database/Connection.h"
 #include "database/Dialect.h"
@@ -47,11 +49,31 @@ TADOQuery::TADOQuery(QObject* parent) : QObject(parent) {}
 
 TADOQuery::~TADOQuery() = default;
 
+namespace {
+
+// The open connections, one for each file and password, shared by the channels that read
+// that file: opening one derives the key from the password, which takes tens of
+// milliseconds, so it is done once and not once for each channel. A connection whose file
+// was replaced no longer serves and gives way to a new one; it closes when the last channel
+// lets it go. Every use is on the GUI thread and finishes before the next begins.
+std::shared_ptr<engine::Connection> sharedConnection(const ConnectionTarget& target) {
+    static std::vector<std::weak_ptr<engine::Connection>> open;
+    std::erase_if(open, [](const std::weak_ptr<engine::Connection>& c) { return c.expired(); });
+    for (const std::weak_ptr<engine::Connection>& entry : open)
+        if (std::shared_ptr<engine::Connection> c = entry.lock(); c->serves(target.path, target.password))
+            return c;
+    auto made = std::make_shared<engine::Connection>(target.path, target.password);
+    open.push_back(made);
+    return made;
+}
+
+}  // namespace
+
 engine::Connection& TADOQuery::connection() {
     const ConnectionTarget target = parseConnectionText(ConnectionString);
     if (!connection_ || !connection_->serves(target.path, target.password)) {
         connection_.reset();
-        connection_ = std::make_unique<engine::Connection>(target.path, target.password);
+        connection_ = sharedConnection(target);
     }
     return *connection_;
 }

@@ -104,7 +104,7 @@ class TADOQuery : public QObject {
 
     QString sql_;
     std::map<QString, Param> params_;
-    std::unique_ptr<engine::Connection> connection_;
+    std::shared_ptr<engine::Connection> connection_;  // shared with the channels on the same file
     std::unique_ptr<ResultStore> result_;
     int cursor_ = 0;
     bool eof_ = true;

@@ -1,6 +1,8 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,7 @@ class TestChannel : public QObject {
     void unusableFile();
     void lockedFile();
     void fileReplacedBetweenUses();
+    void channelsOnOneFileShareAConnection();
     void sort_data();
     void sort();
     void sortIsStableAndNextOpenUnsorted();
@@ -448,6 +451,49 @@ void TestChannel::fileReplacedBetweenUses() {
     QFile::remove(db_->path());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, channel_->Open());
     QVERIFY(!QFile::exists(db_->path()));
+}
+
+// How many descriptors of this process have `path` open.
+static int openDescriptors(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir::Filters all = QDir::System | QDir::Files | QDir::NoDotAndDotDot;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(all))
+        if (fd.symLinkTarget() == target) ++count;
+    return count;
+}
+
+void TestChannel::channelsOnOneFileShareAConnection() {
+    useOwnDb();
+    TADOQuery second, third;
+    second.ConnectionString = db_->connectionString();
+    third.ConnectionString = db_->connectionString();
+    for (TADOQuery* channel : {channel_.get(), &second, &third}) {
+        channel->SetSQL(sql::kLoadUniversities);
+        channel->Open();
+        QCOMPARE(channel->RecordCount(), 3);
+    }
+    QCOMPARE(openDescriptors(db_->path()), 1);
+
+    // A file put in its place: the first channel to use it opens it, the others follow, and
+    // the connection to the old file closes once no channel holds it.
+    QFile::remove(db_->path());
+    FixtureDb replacement(dir_->path(), FixtureDb::schema()
+                                            << "insert into 高校录 (校名) values ('新')");
+    second.Open();
+    QCOMPARE(readRows(second, {"校名"}), QStringList{"新"});
+    channel_->Open();
+    third.Open();
+    QCOMPARE(readRows(third, {"校名"}), QStringList{"新"});
+    QCOMPARE(openDescriptors(db_->path()), 1);
+
+    // Another file is another connection.
+    TADOQuery elsewhere;
+    elsewhere.ConnectionString = shared_->connectionString();
+    elsewhere.SetSQL(sql::kLoadUniversities);
+    elsewhere.Open();
+    QCOMPARE(openDescriptors(db_->path()), 1);
+    QCOMPARE(openDescriptors(shared_->path()), 1);
 }
 
 void TestChannel::sort_data() {
