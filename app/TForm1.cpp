@@ -41,6 +41,13 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
 
 }  // namespace
 
+TbsSkinPageControl::TbsSkinPageControl(QWidget* parent) : QTabWidget(parent) {
+    // Tab headers are 20 pixels high. The rule is given to the tab bar alone: on the whole
+    // control it would also restyle every page and control inside it, which makes building
+    // the window and every repaint inside the pages markedly slower.
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 20px; }"));
+}
+
 void TbsSkinPageControl::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() & Qt::ControlModifier &&
         (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
@@ -143,7 +150,6 @@ void TForm1::buildLayout() {
     auto* p4 = new QVBoxLayout(Panel4);
     p4->setContentsMargins(0, 0, 0, 0);
     bsSkinPageControl1 = make<TbsSkinPageControl>(Panel4, "bsSkinPageControl1");
-    bsSkinPageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 20px; }"));
     p4->addWidget(bsSkinPageControl1);
     p2->addWidget(Panel4, 1);
 

@@ -30,7 +30,7 @@ class GridModel;
 class TbsSkinPageControl : public QTabWidget {
     Q_OBJECT
 public:
-    using QTabWidget::QTabWidget;
+    explicit TbsSkinPageControl(QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -26,13 +26,10 @@ TForm3::TForm3(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHi
     // widget's own size on every platform and window manager.
     setFixedSize(kWidth, kHeight);
 
-    loadPictures();
     bsSkinLinkImage1 = new QLabel(this);
     bsSkinLinkImage1->setObjectName(QStringLiteral("bsSkinLinkImage1"));
-    const QPixmap picture(QStringLiteral(":/splash.png"));
-    bsSkinLinkImage1->setPixmap(picture);
     bsSkinLinkImage1->setCursor(Qt::PointingHandCursor);
-    bsSkinLinkImage1->setGeometry(kBorder, kCaption, picture.width(), picture.height());
+    bsSkinLinkImage1->setGeometry(kBorder, kCaption, kPictureWidth, kPictureHeight);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -48,6 +45,10 @@ void TForm3::Show() {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
+    if (bsSkinLinkImage1->pixmap().isNull()) {
+        loadPictures();
+        bsSkinLinkImage1->setPixmap(QPixmap(QStringLiteral(":/splash.png")));
+    }
     QWidget::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

@@ -20,6 +20,10 @@ class TForm3 : public QWidget {
     static constexpr int kBorder = 4;    // frame width on the left, right and bottom
     static constexpr int kCaption = 24;  // caption bar height, frame included
     static constexpr int kTimeout = 5000;
+    // The picture (splash.png) is 324 by 243; it is decoded when the splash is first shown,
+    // not while the program starts.
+    static constexpr int kPictureWidth = 324;
+    static constexpr int kPictureHeight = 243;
 
     QLabel* bsSkinLinkImage1;
     QTimer* Timer1;

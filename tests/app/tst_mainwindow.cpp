@@ -72,6 +72,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet2);
         QCOMPARE(visibleHeaders(w), QStringList{QStringLiteral("信息浏览")});
+        const QTabBar* headers = w.bsSkinPageControl1->findChild<QTabBar*>();
+        QVERIFY(headers);
+        QCOMPARE(headers->tabRect(1).height(), 20);
         w.bsSkinButtonsBar1->sectionButton(2)->click();  // 志愿拟合
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), w.bsSkinTabSheet4);
         QVERIFY(w.bsSkinTabSheet4->isVisible());

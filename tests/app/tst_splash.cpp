@@ -46,9 +46,14 @@ void TestSplash::window() {
     QCOMPARE(splash.Timer1->interval(), 5000);
     QVERIFY(!splash.Timer1->isActive());
     QCOMPARE(splash.bsSkinLinkImage1->objectName(), QString("bsSkinLinkImage1"));
+    // The picture is there once the splash shows, and the label has its size.
+    const QSize before = splash.bsSkinLinkImage1->size();
+    splash.Show();
     const QPixmap picture = splash.bsSkinLinkImage1->pixmap();
     QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), before);
     QCOMPARE(splash.bsSkinLinkImage1->size(), picture.size());
+    splash.hide();
     QCOMPARE(splash.findChild<QTimer*>("Timer1"), splash.Timer1);
 }
 
