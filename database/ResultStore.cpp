@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 #include "platform/AnsiCodec.h"
 #include "platform/NumberText.h"
@@ -338,16 +339,42 @@ void ResultStore::sortBy(int column, bool descending) {
             rank[sortedRows[i]] = current;
         }
     }
-    auto less = [&](std::uint32_t a, std::uint32_t b) {
-        if (cls[a] != cls[b]) return cls[a] < cls[b];
-        if (cls[a] == 1) return number[a] < number[b];
-        return rank[a] < rank[b];
+    // The rows are sorted as one contiguous array of keys in their present order, each key
+    // carrying its row, rather than as row numbers that look their values up all over memory.
+    auto sortKeys = [&](auto& keys, auto less) {
+        using Key = typename std::decay_t<decltype(keys)>::value_type;
+        if (descending)
+            std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
+        else
+            std::stable_sort(keys.begin(), keys.end(), less);
+        for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].row;
     };
-    if (descending)
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
-    else
-        std::stable_sort(order_.begin(), order_.end(), less);
+    if (anyNumber) {
+        struct Key {
+            long double value;  // the number, or the rank of a text or blob
+            std::uint32_t row;
+            std::uint8_t cls;
+        };
+        std::vector<Key> keys(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const std::uint32_t r = order_[i];
+            keys[i] = {cls[r] == 1 ? number[r] : static_cast<long double>(rank[r]), r, cls[r]};
+        }
+        sortKeys(keys, [](const Key& a, const Key& b) {
+            return a.cls != b.cls ? a.cls < b.cls : a.value < b.value;
+        });
+    } else {
+        struct Key {
+            std::uint64_t value;  // the class above the rank
+            std::uint32_t row;
+        };
+        std::vector<Key> keys(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const std::uint32_t r = order_[i];
+            keys[i] = {(std::uint64_t{cls[r]} << 32) | rank[r], r};
+        }
+        sortKeys(keys, [](const Key& a, const Key& b) { return a.value < b.value; });
+    }
 }
 
 }  // namespace vt
