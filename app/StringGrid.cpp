@@ -55,13 +55,12 @@ void TGridScrollBar::changeEvent(QEvent* event) {
 }
 
 TStringGrid::TStringGrid(int rows, int columns, QWidget* parent)
-    : QTableWidget(rows, columns),
-      frame_(new QFrame(parent)),
+    : QTableWidget(rows, columns, new QFrame(parent)),
+      frame_(static_cast<QFrame*>(parentWidget())),
       columnsBar_(new TGridScrollBar(Qt::Horizontal, frame_)) {
     // The frame looks as the view's own would (the view's own is turned off).
     frame_->setFrameStyle(frameStyle());
     setFrameShape(QFrame::NoFrame);
-    setParent(frame_);
     frame_->installEventFilter(this);
 
     setVerticalScrollBar(new TGridScrollBar(Qt::Vertical, this));

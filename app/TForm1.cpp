@@ -4,9 +4,12 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPalette>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <limits>
 
+#include "app/RawPicture.h"
 #include "app/TForm3.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -41,11 +44,25 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
 
 }  // namespace
 
+namespace {
+
+// Tab headers 20 pixels high.
+class TabHeaders : public QTabBar {
+  public:
+    using QTabBar::QTabBar;
+
+  protected:
+    QSize tabSizeHint(int index) const override {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setHeight(20);
+        return size;
+    }
+};
+
+}  // namespace
+
 TbsSkinPageControl::TbsSkinPageControl(QWidget* parent) : QTabWidget(parent) {
-    // Tab headers are 20 pixels high. The rule is given to the tab bar alone: on the whole
-    // control it would also restyle every page and control inside it, which makes building
-    // the window and every repaint inside the pages markedly slower.
-    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 20px; }"));
+    setTabBar(new TabHeaders(this));
 }
 
 void TbsSkinPageControl::keyPressEvent(QKeyEvent* event) {
@@ -126,7 +143,7 @@ void TForm1::buildLayout() {
     auto* p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 1, 0, 1);
     bsSkinLinkImage1 = make<QLabel>(Panel1, "bsSkinLinkImage1");
-    bsSkinLinkImage1->setPixmap(QPixmap(QStringLiteral(":/banner.png")));
+    bsSkinLinkImage1->setPixmap(vt::toPixmap(kBannerPicture));
     bsSkinLinkImage1->setScaledContents(true);
     bsSkinLinkImage1->setCursor(Qt::PointingHandCursor);
     p1->addWidget(bsSkinLinkImage1);
@@ -154,7 +171,10 @@ void TForm1::buildLayout() {
     p2->addWidget(Panel4, 1);
 
     // Page 1: data query.
+    // Each page joins the page control before its controls are made, so they are made with
+    // the window's font; a page filled first would pass the font down to each of them again.
     bsSkinTabSheet1 = make<QWidget>(nullptr, "bsSkinTabSheet1");
+    bsSkinPageControl1->addTab(bsSkinTabSheet1, QStringLiteral("数据查询"));
     auto* q = new QVBoxLayout(bsSkinTabSheet1);
     q->setContentsMargins(0, 0, 0, 0);
     q->setSpacing(0);
@@ -174,24 +194,26 @@ void TForm1::buildLayout() {
     bsSkinEdit1->setGeometry(417, 8, 145, 16);
     Label1 = label(bsSkinPanel1, "Label1", QStringLiteral("<--输入过滤关键词。"), 569, 10, 113, 17);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label1->setPalette(red);
     bsSkinButton1 = make<QPushButton>(bsSkinPanel1, "bsSkinButton1", QStringLiteral("过滤"));
     bsSkinButton1->setGeometry(705, 4, 75, 25);
     q->addWidget(bsSkinPanel1);
     DBGrid1 = make<QTableView>(bsSkinTabSheet1, "DBGrid1");
     q->addWidget(DBGrid1, 1);
-    bsSkinPageControl1->addTab(bsSkinTabSheet1, QStringLiteral("数据查询"));
 
     // Page 2: information.
     bsSkinTabSheet2 = make<QWidget>(nullptr, "bsSkinTabSheet2");
+    bsSkinPageControl1->addTab(bsSkinTabSheet2, QStringLiteral("信息浏览"));
     auto* info = new QVBoxLayout(bsSkinTabSheet2);
     info->setContentsMargins(0, 0, 0, 0);
     CppWebBrowser1 = make<vt::TCppWebBrowser>(bsSkinTabSheet2, "CppWebBrowser1");
     info->addWidget(CppWebBrowser1);
-    bsSkinPageControl1->addTab(bsSkinTabSheet2, QStringLiteral("信息浏览"));
 
     // Page 3: policy authoring.
     bsSkinTabSheet3 = make<QWidget>(nullptr, "bsSkinTabSheet3");
+    bsSkinPageControl1->addTab(bsSkinTabSheet3, QStringLiteral("政策入库"));
     auto* a = new QVBoxLayout(bsSkinTabSheet3);
     a->setContentsMargins(0, 0, 0, 0);
     a->setSpacing(0);
@@ -231,10 +253,10 @@ void TForm1::buildLayout() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     p6->addWidget(Memo1);
     a->addWidget(Panel6, 1);
-    bsSkinPageControl1->addTab(bsSkinTabSheet3, QStringLiteral("政策入库"));
 
     // Page 4: fitting.
     bsSkinTabSheet4 = make<QWidget>(nullptr, "bsSkinTabSheet4");
+    bsSkinPageControl1->addTab(bsSkinTabSheet4, QStringLiteral("志愿填报"));
     auto* f = new QHBoxLayout(bsSkinTabSheet4);
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(0);
@@ -313,7 +335,6 @@ void TForm1::buildLayout() {
     result->addWidget(DBGrid2);
     result->addWidget(StringGrid1->frame());
     f->addWidget(bsSkinGroupBox1, 1);
-    bsSkinPageControl1->addTab(bsSkinTabSheet4, QStringLiteral("志愿填报"));
 
     // The edit boxes take text of any length, like the platform's boxes without a length limit;
     // Qt's would cut a longer text (a pasted document title) at 32767 characters unasked.

@@ -133,6 +133,19 @@ private slots:
         QVERIFY(bar->itemButton(0, 4)->isVisible());
     }
 
+    void bannerShowsThePicture() {
+        // The banner is compiled in as pixels; they are the picture's.
+        vt::test::MessageRecorder rec;
+        TForm1 w;
+        const QImage expected(qEnvironmentVariable("VT_SOURCE_DIR") +
+                              QStringLiteral("/resources/banner.png"));
+        QVERIFY(!expected.isNull());
+        const QImage shown = w.bsSkinLinkImage1->pixmap().toImage();
+        QCOMPARE(shown.size(), expected.size());
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
+
     void currentYearIsFourDigits() {
         TForm1 w;
         QCOMPARE(w.CurrentYear, QString::number(QDate::currentDate().year()));
