@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
@@ -21,9 +22,14 @@ namespace {
 
 // 宋体 does not exist here; the next Chinese fonts stand in for it, 12 pixels high.
 QFont songti(int pixelSize = 12) {
+    // The first of these the system has. Families it lacks are left out rather than left for
+    // the font matching to skip: asking fontconfig for substitutes of a missing family, for
+    // every family, every style and every script, took a sixth of building the window.
+    QStringList families;
+    for (const char* family : {"SimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC"})
+        if (QFontDatabase::hasFamily(QString::fromUtf8(family))) families << QString::fromUtf8(family);
     QFont f;
-    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                   QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
+    if (!families.isEmpty()) f.setFamilies(families);
     f.setPixelSize(pixelSize);
     return f;
 }
