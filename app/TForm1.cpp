@@ -214,8 +214,6 @@ void TForm1::buildLayout() {
     bsSkinPageControl1->addTab(bsSkinTabSheet2, QStringLiteral("信息浏览"));
     auto* info = new QVBoxLayout(bsSkinTabSheet2);
     info->setContentsMargins(0, 0, 0, 0);
-    CppWebBrowser1 = make<vt::TCppWebBrowser>(bsSkinTabSheet2, "CppWebBrowser1");
-    info->addWidget(CppWebBrowser1);
 
     // Page 3: policy authoring.
     bsSkinTabSheet3 = make<QWidget>(nullptr, "bsSkinTabSheet3");
@@ -341,6 +339,11 @@ void TForm1::buildLayout() {
     result->addWidget(DBGrid2);
     result->addWidget(StringGrid1->frame());
     f->addWidget(bsSkinGroupBox1, 1);
+
+    // The browser pane comes last: making it starts the web engine's threads, which would
+    // otherwise compete with the making of every other control for the processor.
+    CppWebBrowser1 = make<vt::TCppWebBrowser>(bsSkinTabSheet2, "CppWebBrowser1");
+    info->addWidget(CppWebBrowser1);
 
     // The edit boxes take text of any length, like the platform's boxes without a length limit;
     // Qt's would cut a longer text (a pasted document title) at 32767 characters unasked.

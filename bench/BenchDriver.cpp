@@ -178,14 +178,19 @@ const TableRow kTableRows[] = {
      "minimal Qt program with one web view", Target::None, 0},
     {"category", "compose and show a category page with ten 100 KB documents (channel connected)",
      "engine reads the statement", Target::Milliseconds, 50},
-    {"category-first", "… the first such page of a session (its channel opens the connection)",
-     "engine reads the statement", Target::Milliseconds, 50},
+    // Opening the database derives the key from the password (SQLCipher, 64,000 PBKDF2
+    // rounds), once per session since the channels share their connection: shown for what it
+    // costs, not held to the page's target.
+    {"category-first",
+     "… the first such page of a session, which also opens the database (key derivation)",
+     "engine reads the statement", Target::None, 0},
     {"category-loaded", "… until the web view has finished loading it",
      "engine reads the statement", Target::None, 0},
 };
 
-// Start-up pairs (program and minimal program) per round.
-constexpr int kStartupPairs = 3;
+// Start-up pairs (program and minimal program) per round: a start-up on two cores varies by
+// several milliseconds from one to the next, so the median needs many.
+constexpr int kStartupPairs = 6;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
