@@ -112,15 +112,26 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TStringGrid::layOut() {
-    if (layingOut_) return;
+    // Resizing the view may itself show or hide the bar (the columns now fit, or no longer
+    // do); that asks for the layout again, which is done once this one is through.
+    if (layingOut_) {
+        layOutAgain_ = true;
+        return;
+    }
     layingOut_ = true;
-    const QRect inside = frame_->contentsRect();
-    const int bar = columnsBar_->isHidden() ? 0 : columnsBar_->sizeHint().height();
-    setGeometry(inside.adjusted(0, 0, 0, -bar));
-    if (bar > 0) {
-        // As wide as the view: the corner below the vertical bar stays empty.
-        const QWidget* view = viewport();
-        columnsBar_->setGeometry(inside.left() + view->x(), inside.bottom() + 1 - bar, view->width(), bar);
+    // Showing the bar only narrows what the columns get, so the bar settles within two turns.
+    for (int turn = 0; turn < 3; ++turn) {
+        layOutAgain_ = false;
+        const QRect inside = frame_->contentsRect();
+        const int bar = columnsBar_->isHidden() ? 0 : columnsBar_->sizeHint().height();
+        setGeometry(inside.adjusted(0, 0, 0, -bar));
+        if (bar > 0) {
+            // As wide as the view: the corner below the vertical bar stays empty.
+            const QWidget* view = viewport();
+            columnsBar_->setGeometry(inside.left() + view->x(), inside.bottom() + 1 - bar,
+                                     view->width(), bar);
+        }
+        if (!layOutAgain_) break;
     }
     layingOut_ = false;
 }

@@ -69,4 +69,5 @@ class TStringGrid : public QTableWidget {
     QFrame* frame_;
     TGridScrollBar* columnsBar_;
     bool layingOut_ = false;
+    bool layOutAgain_ = false;
 };

@@ -48,10 +48,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
     return l;
 }
 
-}  // namespace
-
-namespace {
-
 // Tab headers 20 pixels high.
 class TabHeaders : public QTabBar {
   public:

@@ -199,6 +199,23 @@ void TestStringGrid::columnsBarFollowsTheView() {
     QCoreApplication::processEvents();
     QVERIFY(!shown->isVisible());
     QCOMPARE(grid->geometry(), grid->frame()->contentsRect());
+
+    // The window made narrower than the columns, and wide again: the bar comes and goes with
+    // the resize itself, and the view leaves it its room.
+    setColumns(grid, 70);  // 420 pixels, with room to spare at 520
+    QCoreApplication::processEvents();
+    QVERIFY(!shown->isVisible());
+    w.top.resize(300, 320);
+    QCoreApplication::processEvents();
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->geometry().top(), grid->geometry().bottom() + 1);
+    QCOMPARE(shown->geometry().bottom(), frame->contentsRect().bottom());
+    QCOMPARE(shown->width(), grid->viewport()->width());
+    QCOMPARE(shown->maximum(), view->maximum());
+    w.top.resize(700, 320);
+    QCoreApplication::processEvents();
+    QVERIFY(!shown->isVisible());
+    QCOMPARE(grid->geometry(), frame->contentsRect());
 }
 
 QTEST_MAIN(TestStringGrid)
