@@ -34,6 +34,12 @@ TGridScrollBar::Look TGridScrollBar::look() const {
 
 void TGridScrollBar::sliderChange(SliderChange change) {
     if (change == SliderOrientationChange) hint_ = QSize();
+    // The view sets the steps at every geometry update, mostly to what they were.
+    if (change == SliderStepsChange) {
+        const QPoint steps(singleStep(), pageStep());
+        if (steps == steps_) return;
+        steps_ = steps;
+    }
     // A new range or page step that leaves the handle where it is drawn changes nothing on
     // screen; a new value or orientation repaints as usual.
     const bool steps = change == SliderRangeChange || change == SliderStepsChange;
@@ -88,8 +94,9 @@ void TStringGrid::updateGeometries() {
     QTableWidget::updateGeometries();
     const QScrollBar* viewBar = horizontalScrollBar();
     columnsBar_->setRange(viewBar->minimum(), viewBar->maximum());
-    columnsBar_->setPageStep(viewBar->pageStep());
-    columnsBar_->setSingleStep(viewBar->singleStep());
+    if (columnsBar_->pageStep() != viewBar->pageStep()) columnsBar_->setPageStep(viewBar->pageStep());
+    if (columnsBar_->singleStep() != viewBar->singleStep())
+        columnsBar_->setSingleStep(viewBar->singleStep());
     columnsBar_->setValue(viewBar->value());
     // The bar takes its room from the bottom of the frame while the columns are wider than
     // the view; the lower view may then need the vertical bar, which only narrows it further.

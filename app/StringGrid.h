@@ -42,7 +42,8 @@ class TGridScrollBar : public QScrollBar {
     };
     Look look() const;
 
-    Look shown_;  // the look last painted
+    Look shown_;    // the look last painted
+    QPoint steps_;  // the single and page step last passed on
     mutable QSize hint_;
 };
 
