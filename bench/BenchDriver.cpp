@@ -192,6 +192,9 @@ const TableRow kTableRows[] = {
 // several milliseconds from one to the next, so the median needs many.
 constexpr int kStartupPairs = 6;
 
+// Milliseconds of quiet before each case.
+constexpr int kSettleMs = 1000;
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -323,6 +326,9 @@ int runDriver(const DriverOptions& options) {
         for (const std::string& name : caseNames()) {
             if (!options.only.empty() && options.only != name) continue;
             std::cerr << " " << name << std::flush;
+            // A pause between cases: the one before may leave the kernel reclaiming hundreds
+            // of megabytes, which would be counted against the next.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
             const Outcome o = spawn({self, "--case", name, "--data", dataDir.string()}, logs, name,
                                     options.timeoutSec);
             if (!o.ran) {
