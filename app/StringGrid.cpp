@@ -68,6 +68,8 @@ TStringGrid::TStringGrid(int rows, int columns, QWidget* parent)
     frame_->setFrameStyle(frameStyle());
     setFrameShape(QFrame::NoFrame);
     frame_->installEventFilter(this);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
 
     setVerticalScrollBar(new TGridScrollBar(Qt::Vertical, this));
     // The vertical bar fills the container the scroll area keeps it in, and it is the

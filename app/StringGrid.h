@@ -54,6 +54,10 @@ class TStringGrid : public QTableWidget {
     // hold frame(), not the grid.
     TStringGrid(int rows, int columns, QWidget* parent = nullptr);
 
+    // The height of every row the fitting fills, and of every row by default: a row added
+    // below is then already at its height and needs no resizing pass.
+    static constexpr int kRowHeight = 18;
+
     QFrame* frame() const { return frame_; }
     // The horizontal bar the user sees (the view's own stays hidden).
     QScrollBar* columnsBar() const { return columnsBar_; }

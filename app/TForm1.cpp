@@ -328,10 +328,6 @@ void TForm1::buildLayout() {
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // Rows are 18 pixels high by default, the height the fitting gives every row it fills:
-    // a row added below is then already at its height and needs no resizing pass.
-    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     result->addWidget(DBGrid2);
     result->addWidget(StringGrid1->frame());
     f->addWidget(bsSkinGroupBox1, 1);

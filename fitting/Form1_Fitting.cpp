@@ -21,8 +21,7 @@ const QString kRankError = QStringLiteral("位次输入错误，请检查重新�
 const QString kScoreRangeError = QStringLiteral("总分超出范围，请检查重新输入！");
 const QString kLineRangeError = QStringLiteral("批次线超出范围，请检查重新输入！");
 
-// Row heights and column widths of the result grid, in pixels.
-constexpr int kGridRowHeight = 18;
+// Column widths of the result grid, in pixels (its rows are TStringGrid::kRowHeight high).
 constexpr int kGridColumnWidths[] = {30, 180, 300, 70, 70, 180};
 
 QColor buttonTextColor() { return QApplication::palette().color(QPalette::ButtonText); }
@@ -215,14 +214,14 @@ void TForm1::Button1Click() {
         for (int field = 0; field < fields; ++field)
             setCell(grid, 0, field + 1, ADOQuery2->FieldName(field));
         setCell(grid, 0, fields + 1, QStringLiteral("录取概率"));
-        grid->setRowHeight(0, kGridRowHeight);
+        grid->setRowHeight(0, TStringGrid::kRowHeight);
         for (int column = 0; column < grid->columnCount() && column < 6; ++column)
             grid->setColumnWidth(column, kGridColumnWidths[column]);
 
         ADOQuery2->First();
         int i = 1;
         while (!ADOQuery2->Eof()) {
-            grid->setRowHeight(i, kGridRowHeight);
+            grid->setRowHeight(i, TStringGrid::kRowHeight);
             const QString line = ADOQuery2->FieldText(QStringLiteral("分数线"));
             const QString lineRank = ADOQuery2->FieldText(QStringLiteral("位次"));
             setCell(grid, i, 0, QString::number(i));

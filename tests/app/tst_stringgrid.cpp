@@ -34,8 +34,6 @@ struct Window {
         layout->addWidget(grid->frame());
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->hide();
-        grid->verticalHeader()->setMinimumSectionSize(1);
-        grid->verticalHeader()->setDefaultSectionSize(18);
         top.resize(520, 320);
         top.show();
     }
@@ -44,7 +42,7 @@ struct Window {
 // Adds rows one at a time and lets the window repaint after each, as the fitting does.
 void fillRows(QTableWidget* grid, int from, int to) {
     for (int row = from; row < to; ++row) {
-        grid->setRowHeight(row, 18);
+        grid->setRowHeight(row, TStringGrid::kRowHeight);
         for (int column = 0; column < grid->columnCount(); ++column)
             grid->setItem(row, column, new QTableWidgetItem(QStringLiteral("行%1列%2").arg(row).arg(column)));
         grid->setRowCount(grid->rowCount() + 1);
