@@ -112,6 +112,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     setUpQueryPage();
     setUpFittingPage();
+    setUpExchange();
+    setUpPlan();
+    setUpCharts();
 
     // Step 12: the browser pane, silent, sent to the cover page.
     CppWebBrowser1->setSilent(true);

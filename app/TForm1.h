@@ -213,6 +213,12 @@ public:
     quint64 FittingRun = 0;
     // end of fitting section
 
+    // ---- capabilities beyond the form, each in its own folder; the window only hooks them in
+    // (right-click entries on the grids through vt::GridMenu, shortcuts) ----
+    void setUpExchange();  // exchange/Form1_Exchange.cpp: import into tables, export of grids
+    void setUpPlan();      // plan/Form1_Plan.cpp: the application plan window
+    void setUpCharts();    // charts/Form1_Charts.cpp: trend charts and the fitting map
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
