@@ -1,20 +1,43 @@
 #include "app/Application.h"
 
 #include "app/TForm1.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+namespace {
+
+bool& escapesFatal() {
+    static bool fatal = false;
+    return fatal;
+}
+
+void reportEscape(const QObject* receiver, const QString& text) {
+    const QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) +
+                                         QLatin1Char(' ') + receiver->objectName()
+                                   : QStringLiteral("(none)");
+    qCritical("An exception crossed the message loop (receiver %s): %s", qUtf8Printable(where),
+              qUtf8Printable(text));
+    if (escapesFatal()) std::abort();
+    vt::showErrorBox(text);
+}
+
+}  // namespace
+
+void TApplication::setEscapesFatal(bool fatal) { escapesFatal() = fatal; }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const vt::Error& e) {
-        vt::showErrorBox(e.message());
+        reportEscape(receiver, e.message());
     } catch (const std::exception& e) {
-        vt::showErrorBox(QString::fromLocal8Bit(e.what()));
+        reportEscape(receiver, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -2,12 +2,18 @@
 
 #include <QApplication>
 
-// The application object: errors that escape a handler are shown in the error box, and the
-// message loop goes on.
+// The application object. Every handler Qt calls runs inside vt::runGuarded (ui/HandlerGuard.h),
+// which shows the program's errors where the handler starts, so no exception is meant to reach
+// the message loop. One that does all the same is a fault of the program: it is logged and
+// shown in the error box, and the message loop goes on; under test (setEscapesFatal) it ends
+// the program instead, so the suite fails.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Tests turn an exception that crosses notify into an abort.
+    static void setEscapesFatal(bool fatal);
 };
 
 namespace vt {

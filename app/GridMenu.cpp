@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QMenu>
 
-#include "platform/HandlerGuard.h"
+#include "ui/HandlerGuard.h"
 
 namespace vt {
 

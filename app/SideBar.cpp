@@ -2,6 +2,8 @@
 
 #include <QWheelEvent>
 
+#include "ui/HandlerGuard.h"
+
 TbsSkinButtonsBar::TbsSkinButtonsBar(QWidget* parent) : QWidget(parent) {
     scrollUp_ = new QToolButton(this);
     scrollUp_->setObjectName(QStringLiteral("bsSkinButtonsBar1ScrollUp"));
@@ -9,8 +11,8 @@ TbsSkinButtonsBar::TbsSkinButtonsBar(QWidget* parent) : QWidget(parent) {
     scrollDown_ = new QToolButton(this);
     scrollDown_->setObjectName(QStringLiteral("bsSkinButtonsBar1ScrollDown"));
     scrollDown_->setArrowType(Qt::DownArrow);
-    connect(scrollUp_, &QToolButton::clicked, this, [this] { scrollBy(-1); });
-    connect(scrollDown_, &QToolButton::clicked, this, [this] { scrollBy(1); });
+    connect(scrollUp_, &QToolButton::clicked, this, vt::guarded([this] { scrollBy(-1); }));
+    connect(scrollDown_, &QToolButton::clicked, this, vt::guarded([this] { scrollBy(1); }));
 }
 
 int TbsSkinButtonsBar::addSection(const QString& caption, std::function<void()> onClick) {
@@ -19,10 +21,11 @@ int TbsSkinButtonsBar::addSection(const QString& caption, std::function<void()> 
     s.header = new QPushButton(caption, this);
     s.header->setObjectName(QStringLiteral("bsSkinButtonsBar1Sections%1").arg(index));
     s.header->setFocusPolicy(Qt::NoFocus);
-    connect(s.header, &QPushButton::clicked, this, [this, index, fn = std::move(onClick)] {
-        if (fn) fn();
-        setOpenSection(index);
-    });
+    connect(s.header, &QPushButton::clicked, this,
+            vt::guarded([this, index, fn = std::move(onClick)] {
+                if (fn) fn();
+                setOpenSection(index);
+            }));
     sections_.append(s);
     relayout();
     return index;
@@ -38,9 +41,9 @@ void TbsSkinButtonsBar::addItem(int section, const QString& caption, std::functi
     b->setIconSize(QSize(32, 32));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [fn = std::move(onClick)] {
-        if (fn) fn();
-    });
+    connect(b, &QToolButton::clicked, this, vt::guarded([fn = std::move(onClick)] {
+                if (fn) fn();
+            }));
     sections_[section].items.append(b);
     relayout();
 }

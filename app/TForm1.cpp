@@ -12,7 +12,9 @@
 
 #include "app/RawPicture.h"
 #include "app/TForm3.h"
-#include "platform/Dialogs.h"
+#include "database/GuardedLoad.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
 
@@ -123,7 +125,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // Step 13: the wait splash, owned by the main window, hidden.
     Form3 = new TForm3(this);
     connect(CppWebBrowser1, &vt::TCppWebBrowser::DocumentComplete, this,
-            &TForm1::CppWebBrowser1DocumentComplete);
+            vt::guarded([this] { CppWebBrowser1DocumentComplete(); }));
 }
 
 TForm1::~TForm1() {
@@ -346,7 +348,8 @@ void TForm1::buildLayout() {
         box->setMaxLength(std::numeric_limits<int>::max());
 
     bsSkinPageControl1->setCurrentWidget(bsSkinTabSheet2);
-    connect(bsSkinPageControl1, &QTabWidget::currentChanged, this, &TForm1::onPageChanged);
+    connect(bsSkinPageControl1, &QTabWidget::currentChanged, this,
+            vt::guarded([this](int index) { onPageChanged(index); }));
 
     // Components without a window.
     ADOQuery1 = new vt::TADOQuery(this);
@@ -361,6 +364,12 @@ void TForm1::buildLayout() {
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
     ADOConnection1 = new QObject(this);
     ADOConnection1->setObjectName(QStringLiteral("ADOConnection1"));
+    // What a guarded read finds wrong is shown as a system message the moment it is found
+    // (for a failed read before the channel closes).
+    for (vt::TADOQuery* channel : {ADOQuery1, ADO, ADOQuery2})
+        connect(channel, &vt::TADOQuery::readProblem, this, vt::guarded([](vt::ReadProblem problem) {
+                    vt::showSystemMessage(vt::readProblemText(problem));
+                }));
 
     buildSideBar();
 }
@@ -412,7 +421,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (firstShown_) return;
     firstShown_ = true;
     // The first display makes the information page the shown page.
-    bsSkinTabSheet2Show();
+    vt::runGuarded([this] { bsSkinTabSheet2Show(); });
 }
 
 void TForm1::bsSkinTabSheet2Show() { hideOtherTabs(bsSkinTabSheet2); }
@@ -427,13 +436,9 @@ void TForm1::bsSkinButtonsBar1Sections3Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    try {
-        FormClose();
-    } catch (const vt::Error& e) {
-        // The window closes all the same: a settings file that cannot be written must not
-        // keep the user from leaving.
-        vt::showErrorBox(e.message());
-    }
+    // The window closes all the same: a settings file that cannot be written must not keep the
+    // user from leaving.
+    vt::runGuarded([this] { FormClose(); });
     event->accept();
 }
 

@@ -17,7 +17,7 @@
 #include "app/SideBar.h"
 #include "app/StringGrid.h"
 #include "database/Channel.h"
-#include "platform/BrowserPane.h"
+#include "app/BrowserPane.h"
 
 class TForm3;
 

@@ -1,5 +1,7 @@
 #include "app/TForm3.h"
 
+#include "ui/HandlerGuard.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,7 +37,7 @@ TForm3::TForm3(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHi
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimeout);
     Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, vt::guarded([this] { Timer1Timer(); }));
 }
 
 void TForm3::Show() {
@@ -45,12 +47,14 @@ void TForm3::Show() {
 }
 
 void TForm3::showEvent(QShowEvent* event) {
-    if (bsSkinLinkImage1->pixmap().isNull()) {
-        loadPictures();
-        bsSkinLinkImage1->setPixmap(QPixmap(QStringLiteral(":/splash.png")));
-    }
+    vt::runGuarded([&] {
+        if (bsSkinLinkImage1->pixmap().isNull()) {
+            loadPictures();
+            bsSkinLinkImage1->setPixmap(QPixmap(QStringLiteral(":/splash.png")));
+        }
+    });
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) vt::runGuarded([this] { FormShow(); });
 }
 
 void TForm3::FormShow() {

@@ -28,7 +28,7 @@
 #include "database/Dialect.h"
 #include "database/Statements.h"
 #include "fitting/Fitting.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "platform/NumberText.h"
 #include "query/GridModel.h"

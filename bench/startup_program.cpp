@@ -8,7 +8,7 @@
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "bench/StartupProbe.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 
 int main(int argc, char** argv) {

@@ -32,6 +32,14 @@ class ResultSet {
     virtual bool hasRowKeys() const = 0;
 };
 
+// What a guarded read found wrong with a channel's result (database/GuardedLoad.h); the window
+// that owns the channel decides what the user sees.
+enum class ReadProblem {
+    ReadFailed,        // the statement or the reading of its rows failed
+    NoRows,            // the result has no rows
+    NotExactlyOneRow,  // the reference batch line is missing or given twice
+};
+
 // Every failure of the engine throws DatabaseError with the engine's text. A channel keeps
 // its keyed connection between uses and opens a new one when its connection text changes or
 // another file has been put in the database's place.
@@ -86,6 +94,9 @@ class TADOQuery : public QObject {
     void closed();       // the result is gone (the grid shows no columns)
     void sorted();       // the open result was re-ordered
     void rowsChanged();  // a cell, an inserted or a deleted row was written
+    // A guarded read on this channel failed (emitted by database/GuardedLoad.h, at the moment
+    // of the failure: for ReadFailed before the channel closes).
+    void readProblem(vt::ReadProblem problem);
 
   private:
     struct Param {

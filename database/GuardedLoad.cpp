@@ -1,10 +1,21 @@
 #include "database/GuardedLoad.h"
 
 #include "database/Channel.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace vt {
+
+QString readProblemText(ReadProblem problem) {
+    switch (problem) {
+        case ReadProblem::ReadFailed:
+            return kReadErrorText;
+        case ReadProblem::NoRows:
+            return kZeroRowsText;
+        case ReadProblem::NotExactlyOneRow:
+            return kFitLinesErrorText;
+    }
+    return kReadErrorText;
+}
 
 bool guardedLoad(TADOQuery& channel, const QString& statement, const std::function<void()>& use) {
     try {
@@ -14,7 +25,7 @@ bool guardedLoad(TADOQuery& channel, const QString& statement, const std::functi
         if (use) use();
         return true;
     } catch (const Error&) {
-        showSystemMessage(kReadErrorText);
+        emit channel.readProblem(ReadProblem::ReadFailed);
         channel.Close();
         return false;
     }
@@ -22,35 +33,34 @@ bool guardedLoad(TADOQuery& channel, const QString& statement, const std::functi
 
 bool requireRows(TADOQuery& channel) {
     if (channel.RecordCount() > 0) return true;
-    showSystemMessage(kZeroRowsText);
+    emit channel.readProblem(ReadProblem::NoRows);
     return false;
 }
 
 bool requireOneRow(TADOQuery& channel) {
     if (channel.RecordCount() == 1) return true;
-    showSystemMessage(kFitLinesErrorText);
+    emit channel.readProblem(ReadProblem::NotExactlyOneRow);
     return false;
 }
 
 namespace {
 
-bool guardedWrite(const QString& fixedText, const std::function<void()>& write) {
+std::optional<QString> guardedWrite(const QString& fixedText, const std::function<void()>& write) {
     try {
         write();
-        return true;
+        return std::nullopt;
     } catch (const Error& e) {
-        showPlainMessage(fixedText + e.message());
-        return false;
+        return fixedText + e.message();
     }
 }
 
 }  // namespace
 
-bool guardedInsert(const std::function<void()>& write) {
+std::optional<QString> guardedInsert(const std::function<void()>& write) {
     return guardedWrite(kInsertErrorText, write);
 }
 
-bool guardedModify(const std::function<void()>& write) {
+std::optional<QString> guardedModify(const std::function<void()>& write) {
     return guardedWrite(kModifyErrorText, write);
 }
 

@@ -7,9 +7,10 @@
 #include <QPointer>
 
 #include "app/TForm1.h"
+#include "ui/HandlerGuard.h"
 #include "database/GuardedLoad.h"
 #include "fitting/Fitting.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 
@@ -71,15 +72,15 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 }  // namespace
 
 void TForm1::setUpFittingPage() {
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
-    connect(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
-    connect(Edit5, &QLineEdit::textChanged, this, [this] { Edit5Change(); });
-    connect(Edit6, &QLineEdit::textChanged, this, [this] { Edit6Change(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
-    connect(RadioButton4, &QRadioButton::clicked, this, [this] { RadioButton4Click(); });
+    connect(Edit2, &QLineEdit::textChanged, this, vt::guarded([this] { Edit2Change(); }));
+    connect(Edit3, &QLineEdit::textChanged, this, vt::guarded([this] { Edit3Change(); }));
+    connect(Edit4, &QLineEdit::textChanged, this, vt::guarded([this] { Edit4Change(); }));
+    connect(Edit5, &QLineEdit::textChanged, this, vt::guarded([this] { Edit5Change(); }));
+    connect(Edit6, &QLineEdit::textChanged, this, vt::guarded([this] { Edit6Change(); }));
+    connect(Button7, &QPushButton::clicked, this, vt::guarded([this] { Button7Click(); }));
+    connect(Button1, &QPushButton::clicked, this, vt::guarded([this] { Button1Click(); }));
+    connect(RadioButton3, &QRadioButton::clicked, this, vt::guarded([this] { RadioButton3Click(); }));
+    connect(RadioButton4, &QRadioButton::clicked, this, vt::guarded([this] { RadioButton4Click(); }));
 }
 
 // ---- batch lines ----

@@ -9,10 +9,11 @@
 #include <functional>
 
 #include "app/TForm1.h"
+#include "ui/HandlerGuard.h"
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
 #include "policy/LinkTarget.h"
@@ -102,11 +103,11 @@ void TForm1::setUpPolicyPages() {
         CppWebBrowser1BeforeNavigate2(target, cancel);
     });
 
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button2, &QPushButton::clicked, this, vt::guarded([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, vt::guarded([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, vt::guarded([this] { Button4Click(); }));
+    connect(Button5, &QPushButton::clicked, this, vt::guarded([this] { Button5Click(); }));
+    connect(Button6, &QPushButton::clicked, this, vt::guarded([this] { Button6Click(); }));
 }
 
 // ---- side bar ----
@@ -197,7 +198,7 @@ void TForm1::bsSkinTabSheet3Show() { hideOtherTabs(bsSkinTabSheet3); }
 
 void TForm1::Button2Click() {
     const QByteArray bytes = memoBytes(Memo1);
-    const bool ok = vt::guardedInsert([&] {
+    const std::optional<QString> failure = vt::guardedInsert([&] {
         ADOQuery1->Close();
         ADOQuery1->SetSQL(vt::sql::kPolicyInsert);
         ADOQuery1->SetParamText(QStringLiteral("分类"), ComboBox1->currentText());
@@ -205,7 +206,10 @@ void TForm1::Button2Click() {
         ADOQuery1->SetParamBlob(kContentColumn, bytes);
         ADOQuery1->ExecSQL();
     });
-    if (ok) vt::showAppMessage(kInserted);
+    if (failure)
+        vt::showPlainMessage(*failure);
+    else
+        vt::showAppMessage(kInserted);
 }
 
 void TForm1::Button3Click() {
@@ -236,7 +240,7 @@ void TForm1::Button6Click() {
     const QByteArray bytes = memoBytes(Memo1);
     const QString statement = authoringStatement(Edit1->text(), ComboBox1->currentText());
     bool written = false;
-    const bool ok = vt::guardedModify([&] {
+    const std::optional<QString> failure = vt::guardedModify([&] {
         if (ADO->Active()) ADO->Close();
         ADO->SetSQL(statement);
         ADO->Open();
@@ -247,5 +251,8 @@ void TForm1::Button6Click() {
         ADO->Post();
         written = true;
     });
-    if (ok && written) vt::showAppMessage(kModified);
+    if (failure)
+        vt::showPlainMessage(*failure);
+    else if (written)
+        vt::showAppMessage(kModified);
 }

@@ -11,9 +11,10 @@
 #include "app/TForm3.h"
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 #include "query/GridModel.h"
-#include "query/GridView.h"
+#include "app/GridView.h"
 #include "query/QueryRules.h"
 
 namespace {
@@ -40,7 +41,7 @@ class GridDoubleClick : public QObject {
         forwarding_ = true;
         QCoreApplication::sendEvent(watched, event);
         forwarding_ = false;
-        handler_();
+        vt::runGuarded(handler_);
         return true;
     }
 
@@ -73,9 +74,9 @@ void TForm1::setUpQueryPage() {
     DBGrid1->horizontalHeader()->setFont(QFont(QStringLiteral("宋体"), 9));
     DBGrid1->setFrameShape(QFrame::NoFrame);  // the grid's flat look
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { bsSkinButton1Click(); });
+    connect(bsSkinButton1, &QPushButton::clicked, this, vt::guarded([this] { bsSkinButton1Click(); }));
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { DBGrid1TitleClick(column); });
+            vt::guarded([this](int column) { DBGrid1TitleClick(column); }));
     DBGrid1->viewport()->installEventFilter(
         new GridDoubleClick(DBGrid1, [this] { DBGrid1DblClick(); }));
 }

@@ -1,7 +1,6 @@
 #include "query/GridModel.h"
 
 #include "database/Channel.h"
-#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace vt {
@@ -109,7 +108,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     try {
         channel_->SetCellText(index.row(), index.column(), text);
     } catch (const Error& e) {
-        showPlainMessage(e.message());
+        emit writeRefused(e.message());
         return false;
     }
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
@@ -145,7 +144,7 @@ int GridModel::insertRecord() {
     try {
         row = channel_->InsertRow();
     } catch (const Error& e) {
-        showPlainMessage(e.message());
+        emit writeRefused(e.message());
         return -1;
     }
     // The channel has already placed the row; announcing it now keeps the view in step because
@@ -156,14 +155,16 @@ int GridModel::insertRecord() {
     return row;
 }
 
+bool GridModel::canDeleteRecord(int row) const {
+    return channel_->Result() && channel_->Result()->hasRowKeys() && row >= 0 && row < rows_;
+}
+
 bool GridModel::deleteRecord(int row) {
-    if (!channel_->Result() || !channel_->Result()->hasRowKeys() || row < 0 || row >= rows_)
-        return false;
-    if (!askConfirmation(deleteQuestion())) return false;
+    if (!canDeleteRecord(row)) return false;
     try {
         channel_->DeleteRow(row);
     } catch (const Error& e) {
-        showPlainMessage(e.message());
+        emit writeRefused(e.message());
         return false;
     }
     beginRemoveRows(QModelIndex(), row, row);

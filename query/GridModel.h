@@ -29,9 +29,9 @@ class GridModel : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Writes a cell to the table (Qt::EditRole). When the engine refuses it (or a numeric column
-    // gets text that is not a number) the error's text is shown in the plain message dialog,
-    // the cell keeps its stored value and false is returned. Only columns that come straight
-    // from one table's column are editable.
+    // gets text that is not a number) writeRefused carries the error's text, the cell keeps its
+    // stored value and false is returned. Only columns that come straight from one table's
+    // column are editable.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Title captions (Qt::DisplayRole) and the cell text colour of a column (Qt::ForegroundRole)
@@ -47,13 +47,20 @@ class GridModel : public QAbstractTableModel {
     QColor columnColor(int column) const;
 
     // A new empty row in the table, shown where the channel puts it; returns its row or -1 after
-    // an error (shown as for setData) or when the result's rows cannot be written.
+    // an error (reported as for setData) or when the result's rows cannot be written.
     int insertRecord();
-    // Removes a row from the table after the user confirmed it; false when the user said no or
-    // the engine refused (shown as for setData).
+    // Whether `row` is a row of the table that deleteRecord can remove.
+    bool canDeleteRecord(int row) const;
+    // Removes a row from the table (the view asks the user first); false when the row cannot be
+    // removed or the engine refused (reported as for setData).
     bool deleteRecord(int row);
 
+    // The question the view asks before a row is deleted.
     static QString deleteQuestion();
+
+  signals:
+    // The engine refused a cell, an inserted or a deleted row: its text, for the user.
+    void writeRefused(const QString& text);
 
   private:
     void rebuild();  // a new result: columns, captions and colours from scratch

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"

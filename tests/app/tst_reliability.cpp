@@ -24,7 +24,7 @@
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "query/GridModel.h"
 #include "support/AppTestMain.h"

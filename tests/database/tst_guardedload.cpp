@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -8,11 +9,34 @@
 #include "database/Statements.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
-#include "support/MessageRecorder.h"
 
 using namespace vt;
 using vt::test::FixtureDb;
-using vt::test::MessageRecorder;
+
+namespace {
+
+// The read problems a channel reported, in order.
+class Problems {
+  public:
+    explicit Problems(TADOQuery& channel) : spy_(&channel, &TADOQuery::readProblem) {}
+    QList<ReadProblem> list() const {
+        QList<ReadProblem> out;
+        for (const QList<QVariant>& args : spy_) out << args.at(0).value<ReadProblem>();
+        return out;
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (ReadProblem p : list()) out << readProblemText(p);
+        return out;
+    }
+    int count() const { return int(spy_.count()); }
+    void clear() { spy_.clear(); }
+
+  private:
+    QSignalSpy spy_;
+};
+
+}  // namespace
 
 class TestGuardedLoad : public QObject {
     Q_OBJECT
@@ -47,7 +71,7 @@ void TestGuardedLoad::init() {
 }
 
 void TestGuardedLoad::loadRunsUseAndStaysOpen() {
-    MessageRecorder messages;
+    Problems messages(*channel_);
     channel_->SetSQL(sql::kLoadBatchLines);
     channel_->Open();
     QStringList titles;
@@ -82,7 +106,7 @@ void TestGuardedLoad::readErrorClosesChannel() {
         channel_->ConnectionString.clear();
     else if (connection == "missing")
         channel_->ConnectionString = connectionText(dir_.filePath("none.mdb"));
-    MessageRecorder messages;
+    Problems messages(*channel_);
     int used = 0;
     const bool ok = guardedLoad(*channel_, statement, [&] {
         ++used;
@@ -91,13 +115,12 @@ void TestGuardedLoad::readErrorClosesChannel() {
     QVERIFY(!ok);
     QCOMPARE(used, throwInUse ? 1 : 0);
     QVERIFY(!channel_->Active());
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.messages()[0].kind, MessageKind::System);
-    QCOMPARE(messages.messages()[0].text, QStringLiteral("读取数据出错！"));
+    QCOMPARE(messages.list(), QList<ReadProblem>{ReadProblem::ReadFailed});
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("读取数据出错！")});
 }
 
 void TestGuardedLoad::otherExceptionsPassThrough() {
-    MessageRecorder messages;
+    Problems messages(*channel_);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, guardedLoad(*channel_, sql::kLoadUniversities, [] {
                                  throw std::runtime_error("not ours");
                              }));
@@ -105,7 +128,7 @@ void TestGuardedLoad::otherExceptionsPassThrough() {
 }
 
 void TestGuardedLoad::quoteInKeyword() {
-    MessageRecorder messages;
+    Problems messages(*channel_);
     const QString head = sql::kLoadUniversities + sql::kWhere + "校名" + sql::kLike;
     int rows = -1;
     QVERIFY(guardedLoad(*channel_, head + sql::quoted("John's") + sql::kLikeEnd,
@@ -118,14 +141,14 @@ void TestGuardedLoad::quoteInKeyword() {
 }
 
 void TestGuardedLoad::zeroRows() {
-    MessageRecorder messages;
+    Problems messages(*channel_);
     bool had = true;
     QVERIFY(guardedLoad(*channel_, sql::kPolicyCategoryHead + "专家解读X" + sql::kQuoteEnd,
                         [&] { had = requireRows(*channel_); }));
     QVERIFY(!had);
     QVERIFY(channel_->Active());  // the channel stays open
     QCOMPARE(messages.texts(), QStringList{"读取数据为0条！"});
-    QCOMPARE(messages.messages()[0].kind, MessageKind::System);
+    QCOMPARE(messages.list(), QList<ReadProblem>{ReadProblem::NoRows});
     messages.clear();
     QVERIFY(guardedLoad(*channel_, sql::kPolicyCategoryHead + "专家解读" + sql::kQuoteEnd,
                         [&] { had = requireRows(*channel_); }));
@@ -138,7 +161,7 @@ void TestGuardedLoad::exactlyOneRow() {
     FixtureDb db = test::makeCatalogueDb(dir.path());
     db.exec({"insert into 拟合批次线 values ('2017','本科一批',580)"});
     channel_->ConnectionString = db.connectionString();
-    MessageRecorder messages;
+    Problems messages(*channel_);
     const QString one =
         sql::kFitLineHead + "2017" + sql::kFitLineMiddle + "本科二批" + sql::kQuoteEnd;
     const QString two =
@@ -162,8 +185,8 @@ void TestGuardedLoad::writeGuardsAppendEngineText() {
     // No policy table: the insert fails with the engine's own text.
     FixtureDb db(dir.path(), {"create table 高校录 (校名 text)"});
     channel_->ConnectionString = db.connectionString();
-    MessageRecorder messages;
-    const bool inserted = guardedInsert([&] {
+    Problems messages(*channel_);
+    const std::optional<QString> inserted = guardedInsert([&] {
         channel_->Close();
         channel_->SetSQL(sql::kPolicyInsert);
         channel_->SetParamText(":分类", "国家政策");
@@ -171,11 +194,9 @@ void TestGuardedLoad::writeGuardsAppendEngineText() {
         channel_->SetParamBlob(":内容", "x");
         channel_->ExecSQL();
     });
-    QVERIFY(!inserted);
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.messages()[0].kind, MessageKind::Plain);
-    QCOMPARE(messages.messages()[0].text,
-             QStringLiteral("信息入库操作错误！no such table: 政策文件"));
+    QVERIFY(inserted);
+    QCOMPARE(*inserted, QStringLiteral("信息入库操作错误！no such table: 政策文件"));
+    QCOMPARE(messages.count(), 0);
 
     // A modify refused by the engine: the fixed text, then the engine's text, nothing between.
     QTemporaryDir dir2;
@@ -184,24 +205,22 @@ void TestGuardedLoad::writeGuardsAppendEngineText() {
         {"create trigger 只读 before update on 政策文件 begin select raise(abort, '文件只读'); "
          "end"});
     channel_->ConnectionString = policy.connectionString();
-    messages.clear();
     const QString read =
         sql::kPolicyReadHead + "国家文件1" + sql::kPolicyReadMiddle + "国家政策" + sql::kQuoteEnd;
-    const bool modified = guardedModify([&] {
+    const std::optional<QString> modified = guardedModify([&] {
         channel_->SetSQL(read);
         channel_->Open();
         channel_->Edit();
         channel_->SetFieldBlob("内容", "new");
         channel_->Post();
     });
-    QVERIFY(!modified);
+    QVERIFY(modified);
     QVERIFY(channel_->Active());  // the write guard leaves the channel as it is
-    QCOMPARE(messages.texts(), QStringList{"信息修改操作错误！文件只读"});
+    QCOMPARE(*modified, QStringLiteral("信息修改操作错误！文件只读"));
 
-    // Success shows nothing.
-    messages.clear();
+    // Success reports nothing.
     policy.exec({"drop trigger 只读"});
-    QVERIFY(guardedModify([&] {
+    QVERIFY(!guardedModify([&] {
         channel_->SetSQL(read);
         channel_->Open();
         channel_->Edit();
@@ -222,7 +241,7 @@ void TestGuardedLoad::channelSetUp() {
     TADOQuery a, b, c;
     // No file: no channel gets a connection text, nothing is shown, every load reports.
     {
-        MessageRecorder messages;
+        Problems messages(a);
         QVERIFY(!setUpChannels(a, b, c));
         QVERIFY(a.ConnectionString.isEmpty() && b.ConnectionString.isEmpty() &&
                 c.ConnectionString.isEmpty());

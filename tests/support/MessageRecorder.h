@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace vt::test {
 

@@ -1,4 +1,4 @@
-#include "query/GridView.h"
+#include "app/GridView.h"
 
 #include <QEvent>
 #include <QHash>
@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "query/GridModel.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 
 namespace vt {
 
@@ -48,11 +50,11 @@ class GridDelegate : public QStyledItemDelegate {
         // The editor is being closed by the caller; open a new one once that is done.
         QPointer<QTableView> grid = grid_;
         QPersistentModelIndex target = pending_;
-        QTimer::singleShot(0, grid_, [grid, target] {
-            if (!grid || !target.isValid()) return;
-            grid->setCurrentIndex(target);
-            grid->edit(target);
-        });
+        QTimer::singleShot(0, grid_, guarded([grid, target] {
+                               if (!grid || !target.isValid()) return;
+                               grid->setCurrentIndex(target);
+                               grid->edit(target);
+                           }));
     }
 
   private:
@@ -73,14 +75,20 @@ class GridKeys : public QObject {
         const Qt::KeyboardModifiers mods =
             key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            const int column = qMax(0, grid_->currentIndex().column());
-            const int row = model_->insertRecord();
-            if (row >= 0) grid_->setCurrentIndex(model_->index(row, column));
+            runGuarded([&] {
+                const int column = qMax(0, grid_->currentIndex().column());
+                const int row = model_->insertRecord();
+                if (row >= 0) grid_->setCurrentIndex(model_->index(row, column));
+            });
             return true;
         }
         if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
-            const QModelIndex current = grid_->currentIndex();
-            if (current.isValid()) model_->deleteRecord(current.row());
+            runGuarded([&] {
+                const QModelIndex current = grid_->currentIndex();
+                if (current.isValid() && model_->canDeleteRecord(current.row()) &&
+                    askConfirmation(GridModel::deleteQuestion()))
+                    model_->deleteRecord(current.row());
+            });
             return true;
         }
         return false;
@@ -95,6 +103,9 @@ class GridKeys : public QObject {
 
 void setUpGrid(QTableView* grid, GridModel* model) {
     grid->setModel(model);
+    // What the table refused is shown in the plain message dialog the moment it is refused.
+    QObject::connect(model, &GridModel::writeRefused, grid,
+                     guarded([](const QString& text) { showPlainMessage(text); }));
     grid->setItemDelegate(new GridDelegate(grid));
     grid->installEventFilter(new GridKeys(grid, model));
 

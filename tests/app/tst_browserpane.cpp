@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "platform/BrowserPane.h"
+#include "app/BrowserPane.h"
 #include "platform/ExeDir.h"
 #include "support/PageScript.h"
 

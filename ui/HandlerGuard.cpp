@@ -1,6 +1,6 @@
-#include "platform/HandlerGuard.h"
+#include "ui/HandlerGuard.h"
 
-#include "platform/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 
 namespace vt {

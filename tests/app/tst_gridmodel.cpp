@@ -1,4 +1,5 @@
-// The data grid's model and view set-up over a real channel on a fixture database.
+// The data grid's model and view set-up over a real channel on a fixture database. The model
+// reports what the table refused; the view shows it and asks before a row is deleted.
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,7 +12,7 @@
 #include "database/Channel.h"
 #include "database/Statements.h"
 #include "query/GridModel.h"
-#include "query/GridView.h"
+#include "app/GridView.h"
 #include "support/FixtureDb.h"
 #include "support/MessageRecorder.h"
 
@@ -184,13 +185,19 @@ void TestGridModel::editWrittenBackAndReadAfterReload() {
 
 void TestGridModel::refusedEditShowsEngineTextAndKeepsValue() {
     MessageRecorder recorder;
+    QTableView grid;
+    vt::setUpGrid(&grid, model_.get());
     open();
     const int row = rowOf("宁波大学");
-    // 校名 is unique: the engine refuses a second 浙江大学.
+    // 校名 is unique: the engine refuses a second 浙江大学; the model reports the engine's text
+    // and the grid shows it.
+    QSignalSpy refused(model_.get(), &GridModel::writeRefused);
     QVERIFY(!model_->setData(model_->index(row, 0), "浙江大学"));
+    QCOMPARE(refused.count(), 1);
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.messages().at(0).kind, vt::MessageKind::Plain);
     QVERIFY(!recorder.messages().at(0).text.isEmpty());
+    QCOMPARE(recorder.messages().at(0).text, refused.at(0).at(0).toString());
     QCOMPARE(model_->index(row, 0).data().toString(), QString("宁波大学"));
     QCOMPARE(db_->rows("select count(*) from 高校录 where 校名 = '宁波大学'").value(0).value(0),
              QVariant(qint64(1)));
@@ -214,19 +221,17 @@ void TestGridModel::insertAndDeleteRows() {
     const int wenzhou = rowOf("温州大学");
     QVERIFY(wenzhou >= 0);
 
-    // Refused at the confirmation: nothing changes.
-    vt::setConfirmationAnswer(false);
+    // The model itself shows nothing and asks nothing: the view asks.
     recorder.clear();
-    QVERIFY(!model_->deleteRecord(wenzhou));
-    QCOMPARE(recorder.texts(), QStringList{GridModel::deleteQuestion()});
-    QCOMPARE(model_->rowCount(), 4);
-
-    vt::setConfirmationAnswer(true);
+    QVERIFY(model_->canDeleteRecord(wenzhou));
+    QVERIFY(!model_->canDeleteRecord(4));
+    QVERIFY(!model_->deleteRecord(4));
     QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
     QVERIFY(model_->deleteRecord(wenzhou));
     QCOMPARE(removed.count(), 1);
     QCOMPARE(model_->rowCount(), 3);
     QCOMPARE(rowOf("温州大学"), -1);
+    QCOMPARE(recorder.count(), 0);
     open();
     QCOMPARE(model_->rowCount(), 3);
     QCOMPARE(rowOf("温州大学"), -1);
@@ -251,6 +256,13 @@ void TestGridModel::keysInsertAndDeleteRows() {
     grid.setCurrentIndex(model_->index(1, 0));
     QTest::keyClick(&grid, Qt::Key_Delete);  // without Ctrl nothing is deleted
     QCOMPARE(model_->rowCount(), 4);
+    // Refused at the confirmation: nothing changes.
+    vt::setConfirmationAnswer(false);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(recorder.texts(), QStringList{GridModel::deleteQuestion()});
+    QCOMPARE(model_->rowCount(), 4);
+    recorder.clear();
+    vt::setConfirmationAnswer(true);
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(recorder.texts(), QStringList{GridModel::deleteQuestion()});
     QCOMPARE(model_->rowCount(), 3);

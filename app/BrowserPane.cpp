@@ -1,4 +1,4 @@
-#include "platform/BrowserPane.h"
+#include "app/BrowserPane.h"
 
 #include <QDir>
 #include <QWebEngineProfile>
@@ -7,6 +7,7 @@
 #include <QWebEngineSettings>
 
 #include "platform/ExeDir.h"
+#include "ui/HandlerGuard.h"
 
 namespace vt {
 
@@ -41,7 +42,8 @@ TCppWebBrowser::TCppWebBrowser(QWidget* parent) : QWebEngineView(parent) {
     settings()->setDefaultTextEncoding(QStringLiteral("GB18030"));
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     page()->scripts().insert(scriptLinkGuard());
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { emit DocumentComplete(); });
+    connect(this, &QWebEngineView::loadFinished, this,
+            guarded([this](bool) { emit DocumentComplete(); }));
 }
 
 void TCppWebBrowser::setSilent(bool silent) {
@@ -86,9 +88,14 @@ bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     // posts, redirects, frames) is announced here.
     if (type == NavigationTypeTyped) return true;
     Q_UNUSED(isMainFrame);
-    if (!pane_->beforeNavigate(url)) return false;
-    // Documents come from the database: they may not open the user's other files.
-    return TCppWebBrowser::contentMayOpen(url);
+    // The web engine asks this from its own event: an error in the before-navigate handler is
+    // shown here and the navigation does not happen.
+    bool accept = false;
+    runGuarded([&] {
+        // Documents come from the database: they may not open the user's other files.
+        accept = pane_->beforeNavigate(url) && TCppWebBrowser::contentMayOpen(url);
+    });
+    return accept;
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& origin, const QString& msg) {
