@@ -1,12 +1,15 @@
 # Veltrano: `make run` sets up a fresh Debian 12 machine, builds and starts the program;
-# `make test` does the same set-up and runs the whole suite headless, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan) and a short run of each
-# fuzz target (build-fuzz, clang). `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# `make test` does the same set-up, checks the format of every tracked source, builds with
+# warnings as errors, runs the clazy analyser and the whole suite headless, then the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan) and a short run of
+# each fuzz target (build-fuzz, clang). `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# `make format` rewrites the sources to the repository's .clang-format; `make analyse` runs the
+# analyser alone.
 
 BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
-           libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev
+           libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev clang-format-14 clazy
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
@@ -16,7 +19,8 @@ FUZZ_TARGETS := $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build run test sanitize-test fuzz-build fuzz-smoke fuzz clean
+.PHONY: all deps configure build run test sanitize-test fuzz-build fuzz-smoke fuzz clean \
+        format format-check analyse werror-configure
 
 all: build
 
@@ -29,7 +33,8 @@ deps:
 	fi
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	      $(LAUNCHER)
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -39,24 +44,44 @@ build: configure
 run: build
 	cd $(BUILD)/bin && ./veltrano
 
-test: build
+# The static checks come first: a format drift, a warning or an analyser finding fails the run.
+test: deps format-check werror-configure
+	cmake --build $(BUILD) -j$(JOBS)
+	$(MAKE) --no-print-directory analyse
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test fuzz-smoke
+
+werror-configure: configure
+	cmake -S . -B $(BUILD) -DVT_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+format:
+	sh tools/check/format.sh fix
+
+format-check: deps
+	sh tools/check/format.sh check
+
+analyse: configure
+	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+	sh tools/check/clazy.sh $(BUILD) $(JOBS)
 
 # The sanitizer options, the leak suppressions and the "webengine" label live with the tests
 # (tests/CMakeLists.txt, tests/lsan.supp), so a plain ctest in $(ASAN_BUILD) checks the same.
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON $(LAUNCHER)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON -DVT_WERROR=ON \
+	      $(LAUNCHER)
 
 sanitize-test: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake -S . -B $(ASAN_BUILD) -DVT_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	      -DVT_FUZZ=ON $(LAUNCHER)
+	      -DVT_FUZZ=ON -DVT_WERROR=ON $(LAUNCHER)
 
 fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake -S . -B $(FUZZ_BUILD) -DVT_WERROR=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 
 fuzz-smoke: fuzz-build

@@ -1,12 +1,12 @@
 #include "app/Application.h"
 
-#include "app/TForm1.h"
-#include "ui/Dialogs.h"
-#include "platform/Errors.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "app/TForm1.h"
+#include "platform/Errors.h"
+#include "ui/Dialogs.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

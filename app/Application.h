@@ -8,7 +8,7 @@
 // shown in the error box, and the message loop goes on; under test (setEscapesFatal) it ends
 // the program instead, so the suite fails.
 class TApplication : public QApplication {
-public:
+  public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 

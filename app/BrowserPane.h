@@ -11,7 +11,7 @@ namespace vt {
 // (BeforeNavigate2 before every navigation, DocumentComplete after a document has loaded).
 class TCppWebBrowser : public QWebEngineView {
     Q_OBJECT
-public:
+  public:
     explicit TCppWebBrowser(QWidget* parent = nullptr);
 
     // No dialogs of the pane's own (script alerts, confirmations, prompts).
@@ -39,10 +39,10 @@ public:
     // javascript: URL, and to a local file only inside the program's own folder.
     static bool contentMayOpen(const QUrl& url);
 
-signals:
+  signals:
     void DocumentComplete();
 
-private:
+  private:
     friend class BrowserPage;
     bool beforeNavigate(const QUrl& url);
 
@@ -53,10 +53,10 @@ private:
 
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
-public:
+  public:
     explicit BrowserPage(TCppWebBrowser* pane);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptAlert(const QUrl& origin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& origin, const QString& msg) override;
@@ -65,7 +65,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                   const QString&) override {}
 
-private:
+  private:
     TCppWebBrowser* pane_;
 };
 

@@ -1,12 +1,12 @@
 // The settings file "QMRD.ini": window bounds and the current year's batch lines.
 
+#include <cmath>
+#include <limits>
+
 #include "app/TForm1.h"
 #include "platform/ExeDir.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
-
-#include <cmath>
-#include <limits>
 
 namespace {
 

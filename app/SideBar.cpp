@@ -31,7 +31,8 @@ int TbsSkinButtonsBar::addSection(const QString& caption, std::function<void()> 
     return index;
 }
 
-void TbsSkinButtonsBar::addItem(int section, const QString& caption, std::function<void()> onClick) {
+void TbsSkinButtonsBar::addItem(int section, const QString& caption,
+                                std::function<void()> onClick) {
     auto* b = new QToolButton(this);
     b->setObjectName(QStringLiteral("bsSkinButtonsBar1Sections%1Items%2")
                          .arg(section)

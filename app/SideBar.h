@@ -11,7 +11,7 @@
 // Scroll buttons appear when the items do not fit.
 class TbsSkinButtonsBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeaderHeight = 25;
     static constexpr int kItemHeight = 60;
 
@@ -27,11 +27,11 @@ public:
     QPushButton* sectionButton(int section) const { return sections_[section].header; }
     QToolButton* itemButton(int section, int item) const { return sections_[section].items[item]; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     struct Section {
         QPushButton* header = nullptr;
         QList<QToolButton*> items;

@@ -1,12 +1,11 @@
 #include "app/StringGrid.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 TGridScrollBar::TGridScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
@@ -23,8 +22,10 @@ TGridScrollBar::Look TGridScrollBar::look() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
     Look l;
-    l.handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    l.groove = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    l.handle =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    l.groove =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
     l.size = size();
     l.state = int(option.state);
     l.atMinimum = value() == minimum();
@@ -96,7 +97,8 @@ void TStringGrid::updateGeometries() {
     QTableWidget::updateGeometries();
     const QScrollBar* viewBar = horizontalScrollBar();
     columnsBar_->setRange(viewBar->minimum(), viewBar->maximum());
-    if (columnsBar_->pageStep() != viewBar->pageStep()) columnsBar_->setPageStep(viewBar->pageStep());
+    if (columnsBar_->pageStep() != viewBar->pageStep())
+        columnsBar_->setPageStep(viewBar->pageStep());
     if (columnsBar_->singleStep() != viewBar->singleStep())
         columnsBar_->setSingleStep(viewBar->singleStep());
     columnsBar_->setValue(viewBar->value());

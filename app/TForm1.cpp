@@ -13,10 +13,10 @@
 #include "app/RawPicture.h"
 #include "app/TForm3.h"
 #include "database/GuardedLoad.h"
-#include "ui/Dialogs.h"
-#include "ui/HandlerGuard.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 
 TForm1* Form1 = nullptr;
 
@@ -29,7 +29,8 @@ QFont songti(int pixelSize = 12) {
     // every family, every style and every script, took a sixth of building the window.
     QStringList families;
     for (const char* family : {"SimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC"})
-        if (QFontDatabase::hasFamily(QString::fromUtf8(family))) families << QString::fromUtf8(family);
+        if (QFontDatabase::hasFamily(QString::fromUtf8(family)))
+            families << QString::fromUtf8(family);
     QFont f;
     if (!families.isEmpty()) f.setFamilies(families);
     f.setPixelSize(pixelSize);
@@ -238,7 +239,7 @@ void TForm1::buildLayout() {
     Edit1 = make<QLineEdit>(Panel5, "Edit1");
     Edit1->setGeometry(194, 9, 260, 22);
     int x = 466;
-    for (auto [btn, name, caption] :
+    for (const auto& [btn, name, caption] :
          {std::tuple{&Button2, "Button2", QStringLiteral("入库")},
           std::tuple{&Button3, "Button3", QStringLiteral("清空")},
           std::tuple{&Button5, "Button5", QStringLiteral(" 读")},
@@ -265,7 +266,8 @@ void TForm1::buildLayout() {
     auto* f = new QHBoxLayout(bsSkinTabSheet4);
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(0);
-    bsSkinGroupBox2 = make<QGroupBox>(bsSkinTabSheet4, "bsSkinGroupBox2", QStringLiteral("拟合参数区"));
+    bsSkinGroupBox2 =
+        make<QGroupBox>(bsSkinTabSheet4, "bsSkinGroupBox2", QStringLiteral("拟合参数区"));
     bsSkinGroupBox2->setFixedWidth(169);
     auto* left = new QVBoxLayout(bsSkinGroupBox2);
     left->setContentsMargins(0, 0, 0, 0);
@@ -294,8 +296,8 @@ void TForm1::buildLayout() {
     Label11 = label(inputs, "Label11", QStringLiteral("准确填写考生总分与位次"), 12, 138, 150, 17);
     Label9 = label(inputs, "Label9", QStringLiteral("方案数量约"), 12, 166, 64, 17);
     ComboBox3 = make<QComboBox>(inputs, "ComboBox3");
-    for (const char* n : {"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "150",
-                          "200", "300", "500", "1000", "2000", "3000"})
+    for (const char* n : {"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "150", "200",
+                          "300", "500", "1000", "2000", "3000"})
         ComboBox3->addItem(QLatin1String(n));
     ComboBox3->setCurrentIndex(-1);
     ComboBox3->setGeometry(78, 163, 60, 22);
@@ -322,7 +324,8 @@ void TForm1::buildLayout() {
     Label16 = label(GroupBox1, "Label16", QStringLiteral("2,按确定保存更改"), 12, 166, 150, 17);
     left->addWidget(GroupBox1);
     f->addWidget(bsSkinGroupBox2);
-    bsSkinGroupBox1 = make<QGroupBox>(bsSkinTabSheet4, "bsSkinGroupBox1", QStringLiteral("智能拟合方案"));
+    bsSkinGroupBox1 =
+        make<QGroupBox>(bsSkinTabSheet4, "bsSkinGroupBox1", QStringLiteral("智能拟合方案"));
     auto* result = new QVBoxLayout(bsSkinGroupBox1);
     DBGrid2 = make<QTableView>(bsSkinGroupBox1, "DBGrid2");
     DBGrid2->hide();
@@ -367,7 +370,8 @@ void TForm1::buildLayout() {
     // What a guarded read finds wrong is shown as a system message the moment it is found
     // (for a failed read before the channel closes).
     for (vt::TADOQuery* channel : {ADOQuery1, ADO, ADOQuery2})
-        connect(channel, &vt::TADOQuery::readProblem, this, vt::guarded([](vt::ReadProblem problem) {
+        connect(channel, &vt::TADOQuery::readProblem, this,
+                vt::guarded([](vt::ReadProblem problem) {
                     vt::showSystemMessage(vt::readProblemText(problem));
                 }));
 
@@ -376,21 +380,34 @@ void TForm1::buildLayout() {
 
 void TForm1::buildSideBar() {
     TbsSkinButtonsBar* bar = bsSkinButtonsBar1;
-    int s0 = bar->addSection(QStringLiteral("数据查询"), [this] { bsSkinButtonsBar1Sections0Click(); });
-    bar->addItem(s0, QStringLiteral("高校简介"), [this] { bsSkinButtonsBar1Sections0Items0Click(); });
-    bar->addItem(s0, QStringLiteral("历年分数线"), [this] { bsSkinButtonsBar1Sections0Items1Click(); });
-    bar->addItem(s0, QStringLiteral("专业分数线"), [this] { bsSkinButtonsBar1Sections0Items2Click(); });
-    bar->addItem(s0, QStringLiteral("浙江批次线"), [this] { bsSkinButtonsBar1Sections0Items3Click(); });
-    bar->addItem(s0, QStringLiteral("学科评诂"), [this] { bsSkinButtonsBar1Sections0Items4Click(); });
-    int s1 = bar->addSection(QStringLiteral("招生政策"), [this] { bsSkinButtonsBar1Sections1Click(); });
-    bar->addItem(s1, QStringLiteral("国家政策"), [this] { bsSkinButtonsBar1Sections1Items0Click(); });
-    bar->addItem(s1, QStringLiteral("浙江政策"), [this] { bsSkinButtonsBar1Sections1Items1Click(); });
-    bar->addItem(s1, QStringLiteral("自招政策"), [this] { bsSkinButtonsBar1Sections1Items2Click(); });
-    bar->addItem(s1, QStringLiteral("三位一体"), [this] { bsSkinButtonsBar1Sections1Items3Click(); });
-    bar->addItem(s1, QStringLiteral("专家解读"), [this] { bsSkinButtonsBar1Sections1Items4Click(); });
+    int s0 =
+        bar->addSection(QStringLiteral("数据查询"), [this] { bsSkinButtonsBar1Sections0Click(); });
+    bar->addItem(s0, QStringLiteral("高校简介"),
+                 [this] { bsSkinButtonsBar1Sections0Items0Click(); });
+    bar->addItem(s0, QStringLiteral("历年分数线"),
+                 [this] { bsSkinButtonsBar1Sections0Items1Click(); });
+    bar->addItem(s0, QStringLiteral("专业分数线"),
+                 [this] { bsSkinButtonsBar1Sections0Items2Click(); });
+    bar->addItem(s0, QStringLiteral("浙江批次线"),
+                 [this] { bsSkinButtonsBar1Sections0Items3Click(); });
+    bar->addItem(s0, QStringLiteral("学科评诂"),
+                 [this] { bsSkinButtonsBar1Sections0Items4Click(); });
+    int s1 =
+        bar->addSection(QStringLiteral("招生政策"), [this] { bsSkinButtonsBar1Sections1Click(); });
+    bar->addItem(s1, QStringLiteral("国家政策"),
+                 [this] { bsSkinButtonsBar1Sections1Items0Click(); });
+    bar->addItem(s1, QStringLiteral("浙江政策"),
+                 [this] { bsSkinButtonsBar1Sections1Items1Click(); });
+    bar->addItem(s1, QStringLiteral("自招政策"),
+                 [this] { bsSkinButtonsBar1Sections1Items2Click(); });
+    bar->addItem(s1, QStringLiteral("三位一体"),
+                 [this] { bsSkinButtonsBar1Sections1Items3Click(); });
+    bar->addItem(s1, QStringLiteral("专家解读"),
+                 [this] { bsSkinButtonsBar1Sections1Items4Click(); });
     bar->addSection(QStringLiteral("志愿拟合"), [this] { bsSkinButtonsBar1Sections2Click(); });
     int s3 = bar->addSection(QStringLiteral("关于"), [this] { bsSkinButtonsBar1Sections3Click(); });
-    bar->addItem(s3, QStringLiteral("软件说明"), [this] { bsSkinButtonsBar1Sections3Items0Click(); });
+    bar->addItem(s3, QStringLiteral("软件说明"),
+                 [this] { bsSkinButtonsBar1Sections3Items0Click(); });
     bar->setOpenSection(0);
 }
 

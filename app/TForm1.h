@@ -14,10 +14,10 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include "app/BrowserPane.h"
 #include "app/SideBar.h"
 #include "app/StringGrid.h"
 #include "database/Channel.h"
-#include "app/BrowserPane.h"
 
 class TForm3;
 
@@ -29,10 +29,10 @@ class GridModel;
 // switching (Ctrl+Tab, Ctrl+Shift+Tab) is off, so the side bar is the only way between pages.
 class TbsSkinPageControl : public QTabWidget {
     Q_OBJECT
-public:
+  public:
     explicit TbsSkinPageControl(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 };
@@ -42,7 +42,7 @@ protected:
 // fitting/Form1_Fitting.cpp; app/ holds start-up, the side bar, page switching and settings.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -219,11 +219,11 @@ public:
     void setUpPlan();      // plan/Form1_Plan.cpp: the application plan window
     void setUpCharts();    // charts/Form1_Charts.cpp: trend charts and the fitting map
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildLayout();
     void buildSideBar();
     void onPageChanged(int index);

@@ -1,7 +1,5 @@
 #include "app/TForm3.h"
 
-#include "ui/HandlerGuard.h"
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +7,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include "ui/HandlerGuard.h"
 
 // The pictures are compiled into a static library; referencing its resources keeps the
 // linker from dropping them.

@@ -28,10 +28,10 @@
 #include "database/Dialect.h"
 #include "database/Statements.h"
 #include "fitting/Fitting.h"
-#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "platform/NumberText.h"
 #include "query/GridModel.h"
+#include "ui/Dialogs.h"
 
 namespace vt::bench {
 

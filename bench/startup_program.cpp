@@ -8,8 +8,8 @@
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "bench/StartupProbe.h"
-#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
+#include "ui/Dialogs.h"
 
 int main(int argc, char** argv) {
     const long long mainNs = vt::bench::monotonicNs();

@@ -60,7 +60,8 @@ std::shared_ptr<engine::Connection> sharedConnection(const ConnectionTarget& tar
     static std::vector<std::weak_ptr<engine::Connection>> open;
     std::erase_if(open, [](const std::weak_ptr<engine::Connection>& c) { return c.expired(); });
     for (const std::weak_ptr<engine::Connection>& entry : open)
-        if (std::shared_ptr<engine::Connection> c = entry.lock(); c->serves(target.path, target.password))
+        if (std::shared_ptr<engine::Connection> c = entry.lock();
+            c->serves(target.path, target.password))
             return c;
     auto made = std::make_shared<engine::Connection>(target.path, target.password);
     open.push_back(made);

@@ -302,8 +302,8 @@ void ResultStore::sortBy(int column, bool descending) {
         std::vector<QString> texts;
         for (std::uint32_t r : textRows) {
             const QByteArrayView t = get(c, r).bytes;
-            auto it = distinct.constFind(t);
-            if (it == distinct.constEnd()) {
+            auto it = distinct.find(t);
+            if (it == distinct.end()) {
                 it = distinct.insert(t, static_cast<std::uint32_t>(texts.size()));
                 texts.push_back(QString::fromUtf8(t));
             }
@@ -344,7 +344,8 @@ void ResultStore::sortBy(int column, bool descending) {
     auto sortKeys = [&](auto& keys, auto less) {
         using Key = typename std::decay_t<decltype(keys)>::value_type;
         if (descending)
-            std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
+            std::stable_sort(keys.begin(), keys.end(),
+                             [&](const Key& a, const Key& b) { return less(b, a); });
         else
             std::stable_sort(keys.begin(), keys.end(), less);
         for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].row;

@@ -7,12 +7,12 @@
 #include <QPointer>
 
 #include "app/TForm1.h"
-#include "ui/HandlerGuard.h"
 #include "database/GuardedLoad.h"
 #include "fitting/Fitting.h"
-#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 
 namespace {
 
@@ -79,8 +79,10 @@ void TForm1::setUpFittingPage() {
     connect(Edit6, &QLineEdit::textChanged, this, vt::guarded([this] { Edit6Change(); }));
     connect(Button7, &QPushButton::clicked, this, vt::guarded([this] { Button7Click(); }));
     connect(Button1, &QPushButton::clicked, this, vt::guarded([this] { Button1Click(); }));
-    connect(RadioButton3, &QRadioButton::clicked, this, vt::guarded([this] { RadioButton3Click(); }));
-    connect(RadioButton4, &QRadioButton::clicked, this, vt::guarded([this] { RadioButton4Click(); }));
+    connect(RadioButton3, &QRadioButton::clicked, this,
+            vt::guarded([this] { RadioButton3Click(); }));
+    connect(RadioButton4, &QRadioButton::clicked, this,
+            vt::guarded([this] { RadioButton4Click(); }));
 }
 
 // ---- batch lines ----

@@ -23,7 +23,8 @@ QByteArray convert(const char* to, const char* from, const char* data, size_t si
     while (true) {
         char* outPtr = buffer.data();
         size_t outLeft = buffer.size();
-        size_t rc = iconv(cd, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outPtr, &outLeft);
+        size_t rc =
+            iconv(cd, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &outPtr, &outLeft);
         out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
         if (rc != static_cast<size_t>(-1)) {
             if (inLeft == 0) break;

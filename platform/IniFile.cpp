@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <cmath>
 #include <limits>
 
@@ -46,8 +45,8 @@ bool keyOf(const QString& line, QString& key, QString& value) {
 bool parseIniInteger(const QString& text, int& value) {
     if (text.isEmpty()) return false;
     qint64 v = 0;
-    if (text.size() > 2 && (text.startsWith(QLatin1String("0x")) ||
-                            text.startsWith(QLatin1String("0X")))) {
+    if (text.size() > 2 &&
+        (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))) {
         for (qsizetype i = 2; i < text.size(); ++i) {
             int d = QChar(text[i]).isDigit() && text[i].unicode() < 128
                         ? text[i].unicode() - '0'
@@ -132,7 +131,8 @@ QString IniFile::readString(const QString& section, const QString& key) const {
     if (k < 0) return {};
     QString name, value;
     keyOf(lines_[k], name, value);
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+    if (value.size() >= 2 &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
         value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value;
@@ -177,7 +177,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // After the section's last key line (blank lines before the next section stay below).
     int last = s;
     for (int i = s + 1; i < lines_.size(); ++i) {
-        QString name, kk, vv;
+        QString name;
         if (sectionName(lines_[i], name)) break;
         if (!trimBlanks(lines_[i]).isEmpty()) last = i;
     }

@@ -13,7 +13,7 @@ namespace vt {
 // other keys, other sections, comments and the order of lines stay as they were. The file
 // is read when the object is made and written whole by save(); nothing is cached beyond it.
 class IniFile {
-public:
+  public:
     explicit IniFile(const QString& path);
     // The file's bytes given directly (the fuzz target reads through this); save() writes
     // them to `path`.
@@ -37,7 +37,7 @@ public:
 
     QString path() const { return path_; }
 
-private:
+  private:
     IniFile() = default;
     void parse(const QByteArray& bytes);
     int findSection(const QString& section) const;

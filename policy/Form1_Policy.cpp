@@ -9,15 +9,15 @@
 #include <functional>
 
 #include "app/TForm1.h"
-#include "ui/HandlerGuard.h"
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
 #include "platform/AnsiCodec.h"
-#include "ui/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/ExeDir.h"
 #include "policy/LinkTarget.h"
 #include "policy/PageComposer.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "app/GridView.h"
 #include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
+#include "query/GridModel.h"
+#include "query/QueryRules.h"
 #include "ui/Dialogs.h"
 #include "ui/HandlerGuard.h"
-#include "query/GridModel.h"
-#include "app/GridView.h"
-#include "query/QueryRules.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void TForm1::setUpQueryPage() {
     DBGrid1->horizontalHeader()->setFont(QFont(QStringLiteral("宋体"), 9));
     DBGrid1->setFrameShape(QFrame::NoFrame);  // the grid's flat look
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, vt::guarded([this] { bsSkinButton1Click(); }));
+    connect(bsSkinButton1, &QPushButton::clicked, this,
+            vt::guarded([this] { bsSkinButton1Click(); }));
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             vt::guarded([this](int column) { DBGrid1TitleClick(column); }));
     DBGrid1->viewport()->installEventFilter(

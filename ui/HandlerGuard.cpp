@@ -1,7 +1,7 @@
 #include "ui/HandlerGuard.h"
 
-#include "ui/Dialogs.h"
 #include "platform/Errors.h"
+#include "ui/Dialogs.h"
 
 namespace vt {
 

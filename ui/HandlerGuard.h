@@ -28,9 +28,8 @@ constexpr bool invocableWithLeading(std::index_sequence<I...>) {
 template <class F, class Tuple, std::size_t N = std::tuple_size_v<Tuple>>
 void callWithLeading(F& f, Tuple& args) {
     if constexpr (invocableWithLeading<F, Tuple>(std::make_index_sequence<N>())) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            f(std::get<I>(args)...);
-        }(std::make_index_sequence<N>());
+        [&]<std::size_t... I>(std::index_sequence<I...>) { f(std::get<I>(args)...); }
+        (std::make_index_sequence<N>());
     } else {
         static_assert(N > 0, "the handler cannot take the signal's arguments");
         if constexpr (N > 0) callWithLeading<F, Tuple, N - 1>(f, args);

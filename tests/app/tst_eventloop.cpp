@@ -2,13 +2,14 @@
 // reaches the application object's notify. An exception that does cross it is a fault of the
 // program: logged and shown in the error box, and under test the program aborts.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/Errors.h"
 #include "support/AppTestMain.h"
@@ -65,9 +66,9 @@ void TestEventLoop::guardedHandlerShowsErrorBox() {
     QVERIFY(QTest::qWaitForWindowExposed(&button));
     int after = 0;
     connect(&button, &QPushButton::clicked, &button, vt::guarded([&] {
-                if (ours) throw vt::FileError(QStringLiteral("Unable to write to x"));
-                throw std::runtime_error("bad thing");
-            }));
+        if (ours) throw vt::FileError(QStringLiteral("Unable to write to x"));
+        throw std::runtime_error("bad thing");
+    }));
     connect(&button, &QPushButton::clicked, &button, [&] { ++after; });
     // The click goes through the application object like a user's; an exception crossing its
     // notify would abort this test.
@@ -93,13 +94,17 @@ void TestEventLoop::guardedHandlerTakesLeadingArguments() {
     QCOMPARE(texts, QStringList{"7a"});
     QCOMPARE(rec.count(), 0);
     QVERIFY(vt::runGuarded([] {}));
-    QVERIFY(!vt::runGuarded([] { throw vt::MathError(QStringLiteral("Invalid floating point operation")); }));
+    QVERIFY(!vt::runGuarded(
+        [] { throw vt::MathError(QStringLiteral("Invalid floating point operation")); }));
     QCOMPARE(rec.texts(), QStringList{"Invalid floating point operation."});
 }
 
 void TestEventLoop::guardedTimerShowsErrorBox() {
     MessageRecorder rec;
-    QTimer::singleShot(0, this, vt::guarded([] { throw vt::ConvertError(QStringLiteral("'a' is not a valid floating point value")); }));
+    QTimer::singleShot(
+        0, this, vt::guarded([] {
+            throw vt::ConvertError(QStringLiteral("'a' is not a valid floating point value"));
+        }));
     QTRY_COMPARE(rec.count(), 1);
     QCOMPARE(rec.texts(), QStringList{"'a' is not a valid floating point value."});
 }
@@ -109,7 +114,8 @@ void TestEventLoop::escapeShowsErrorBoxOutsideTests() {
     Throwing receiver;
     TApplication::setEscapesFatal(false);
     QEvent event(QEvent::User);
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("An exception crossed the message loop"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("An exception crossed the message loop"));
     QCOMPARE(QCoreApplication::sendEvent(&receiver, &event), false);
     TApplication::setEscapesFatal(true);
     QCOMPARE(rec.texts(), QStringList{"Unable to write to x."});

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/TForm1.h"
-#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
+#include "ui/Dialogs.h"
 
 // The fitting page: reference batch lines, "确定", the box checks, the fitting and its grid.
 namespace {

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/GridView.h"
 #include "database/Channel.h"
 #include "database/Statements.h"
 #include "query/GridModel.h"
-#include "app/GridView.h"
 #include "support/FixtureDb.h"
 #include "support/MessageRecorder.h"
 

@@ -4,10 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "support/AppTestMain.h"
-#include "support/MessageRecorder.h"
 #include "app/TForm1.h"
 #include "platform/ExeDir.h"
+#include "support/AppTestMain.h"
+#include "support/MessageRecorder.h"
 
 // The main window: bounds and settings, the side bar, the tab rule, the cover page.
 class TestMainWindow : public QObject {
@@ -25,7 +25,7 @@ class TestMainWindow : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         vt::setExeDirOverride(dir_.path());
         vt::TCppWebBrowser::setWebAddressesEnabled(false);
@@ -94,7 +94,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QWidget* before = w.bsSkinPageControl1->currentWidget();
         QTest::keyClick(w.bsSkinPageControl1, Qt::Key_Tab, Qt::ControlModifier);
-        QTest::keyClick(w.bsSkinPageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(w.bsSkinPageControl1, Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.bsSkinPageControl1->currentWidget(), before);
         for (int s = 0; s < w.bsSkinButtonsBar1->sectionCount(); ++s) {
             w.bsSkinButtonsBar1->sectionButton(s)->click();
@@ -163,7 +164,8 @@ private slots:
         QCOMPARE(w.CppWebBrowser1->navigations().size(), 1);
         w.bsSkinButtonsBar1->sectionButton(3)->click();
         QCOMPARE(w.CppWebBrowser1->navigations().size(), 2);
-        QCOMPARE(w.CppWebBrowser1->navigations().last(), vt::exeDir() + QStringLiteral("封面.html"));
+        QCOMPARE(w.CppWebBrowser1->navigations().last(),
+                 vt::exeDir() + QStringLiteral("封面.html"));
     }
 
     void cancelledNavigationKeepsThePage() {

@@ -24,12 +24,12 @@
 #include "database/GuardedLoad.h"
 #include "database/Statements.h"
 #include "platform/AnsiCodec.h"
-#include "ui/Dialogs.h"
 #include "platform/ExeDir.h"
 #include "query/GridModel.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
 #include "support/MessageRecorder.h"
+#include "ui/Dialogs.h"
 
 using vt::test::FixtureDb;
 using vt::test::MessageRecorder;

@@ -44,7 +44,8 @@ void fillRows(QTableWidget* grid, int from, int to) {
     for (int row = from; row < to; ++row) {
         grid->setRowHeight(row, TStringGrid::kRowHeight);
         for (int column = 0; column < grid->columnCount(); ++column)
-            grid->setItem(row, column, new QTableWidgetItem(QStringLiteral("行%1列%2").arg(row).arg(column)));
+            grid->setItem(row, column,
+                          new QTableWidgetItem(QStringLiteral("行%1列%2").arg(row).arg(column)));
         grid->setRowCount(grid->rowCount() + 1);
         QCoreApplication::processEvents();
     }
@@ -59,7 +60,8 @@ void setColumns(QTableWidget* grid, int width) {
 void compareScreenWithFreshPaint(QWidget& top) {
     QCoreApplication::processEvents();
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shown = screen->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        screen->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage fresh = top.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), fresh.size());
     if (shown != fresh) {
@@ -71,7 +73,9 @@ void compareScreenWithFreshPaint(QWidget& top) {
                     if (differing++ == 0) first = QPoint(x, y);
                 }
         QFAIL(qPrintable(QStringLiteral("%1 pixels differ from a fresh paint, the first at %2,%3")
-                             .arg(differing).arg(first.x()).arg(first.y())));
+                             .arg(differing)
+                             .arg(first.x())
+                             .arg(first.y())));
     }
 }
 

@@ -22,7 +22,7 @@ class TestIniFile : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     void cleanup() {
         QFile::remove(path());
         vt::setDecimalSeparator(QLatin1Char('.'));

@@ -16,16 +16,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rawpicture PICTURE OUTPUT.cpp NAME\n");
         return 2;
     }
-    const QImage picture =
-        QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage picture = QImage(QString::fromLocal8Bit(argv[1]))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) {
         std::fprintf(stderr, "rawpicture: cannot read %s\n", argv[1]);
         return 1;
     }
     QByteArray out;
-    out += "// Made by tools/rawpicture from " + QFileInfo(QString::fromLocal8Bit(argv[1])).fileName().toUtf8() +
-           "; do not edit.\n";
-    out += "#include \"app/RawPicture.h\"\n\nnamespace {\nalignas(4) const unsigned char kPixels[] = {\n";
+    out += "// Made by tools/rawpicture from " +
+           QFileInfo(QString::fromLocal8Bit(argv[1])).fileName().toUtf8() + "; do not edit.\n";
+    out +=
+        "#include \"app/RawPicture.h\"\n\nnamespace {\nalignas(4) const unsigned char kPixels[] = "
+        "{\n";
     for (int y = 0; y < picture.height(); ++y) {
         const uchar* row = picture.constScanLine(y);
         for (int x = 0; x < picture.width() * 4; ++x) {
