@@ -8,10 +8,6 @@
 // the field, so the same version of this program always writes the same rows. The file is
 // written beside OUTPUT_FILE and renamed into place only when it is complete.
 
-#define SQLITE_HAS_CODEC 1
-#include <iconv.h>
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,24 +18,18 @@
 #include <vector>
 
 #include "bench/BenchData.h"
+#include "tools/common/KeyedDatabase.h"
 
 namespace fs = std::filesystem;
 using namespace vt::bench;
+using vt::dbwriter::KeyedDatabase;
+using vt::dbwriter::mix64;
+using vt::dbwriter::utf8ToGb18030;
+using vt::dbwriter::writeInPlace;
 
 namespace {
 
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // ---- deterministic numbers: splitmix64 over (table, row, field) ----
-
-std::uint64_t mix64(std::uint64_t z) {
-    z += 0x9e3779b97f4a7c15ULL;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
 
 class Draw {
   public:
@@ -205,89 +195,6 @@ std::vector<School> makeSchools() {
     return schools;
 }
 
-// ---- database ----
-
-class Database {
-  public:
-    explicit Database(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            throw Failure("cannot create " + path.string());
-        if (sqlite3_key(db_, kPassword, static_cast<int>(std::string_view(kPassword).size())) !=
-            SQLITE_OK)
-            fail("cannot set the key");
-        // Generation only: the file format does not depend on these.
-        exec("PRAGMA journal_mode = OFF");
-        exec("PRAGMA synchronous = OFF");
-        exec("PRAGMA cache_size = -65536");
-    }
-    ~Database() {
-        if (db_) sqlite3_close(db_);
-    }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    [[noreturn]] void fail(const std::string& what) const {
-        throw Failure(what + ": " + sqlite3_errmsg(db_));
-    }
-
-    void exec(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string text = message ? message : sqlite3_errmsg(db_);
-            sqlite3_free(message);
-            throw Failure("SQL failed: " + text + "\n  in: " + sql);
-        }
-    }
-
-    // Prepared insert of `columns` values into `table`.
-    class Insert {
-      public:
-        Insert(Database& db, const std::string& table, int columns) : db_(db) {
-            std::string sql = "INSERT INTO \"" + table + "\" VALUES (";
-            for (int i = 0; i < columns; ++i) sql += i ? ",?" : "?";
-            sql += ")";
-            if (sqlite3_prepare_v2(db_.db_, sql.c_str(), -1, &st_, nullptr) != SQLITE_OK)
-                db_.fail("cannot prepare " + sql);
-        }
-        ~Insert() { sqlite3_finalize(st_); }
-        Insert& text(std::string_view v) {
-            sqlite3_bind_text(st_, ++at_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        Insert& integer(long long v) {
-            sqlite3_bind_int64(st_, ++at_, v);
-            return *this;
-        }
-        Insert& real(double v) {
-            sqlite3_bind_double(st_, ++at_, v);
-            return *this;
-        }
-        Insert& blob(const std::string& v) {
-            sqlite3_bind_blob(st_, ++at_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        void row() {
-            if (sqlite3_step(st_) != SQLITE_DONE) db_.fail("cannot insert");
-            sqlite3_reset(st_);
-            at_ = 0;
-        }
-
-      private:
-        Database& db_;
-        sqlite3_stmt* st_ = nullptr;
-        int at_ = 0;
-    };
-
-    void close() {
-        if (sqlite3_close(db_) != SQLITE_OK) fail("cannot close");
-        db_ = nullptr;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
 const char* const kSchema[] = {
     "CREATE TABLE \"高校录\" (\"校名\" TEXT, \"所在地\" TEXT, \"院校特色\" TEXT, \"高校隶属\" "
     "TEXT, "
@@ -332,8 +239,8 @@ long long rankOf(double score) {
     return 1 + static_cast<long long>(t * t * t * 280000 + t * 20000);
 }
 
-void writeUniversities(Database& db, const std::vector<School>& schools) {
-    Database::Insert ins(db, "高校录", 6);
+void writeUniversities(KeyedDatabase& db, const std::vector<School>& schools) {
+    KeyedDatabase::Insert ins(db, "高校录", 6);
     for (std::size_t i = 0; i < schools.size(); ++i) {
         const School& s = schools[i];
         char url[64];
@@ -348,8 +255,8 @@ void writeUniversities(Database& db, const std::vector<School>& schools) {
     }
 }
 
-void writeMajorLines(Database& db, const std::vector<School>& schools) {
-    Database::Insert ins(db, "专业分数线", 8);
+void writeMajorLines(KeyedDatabase& db, const std::vector<School>& schools) {
+    KeyedDatabase::Insert ins(db, "专业分数线", 8);
     for (long i = 0; i < kMajorLineRows; ++i) {
         const Draw d(2, static_cast<std::uint64_t>(i));
         const School& s = schools[d.below(0, kSchoolCount)];
@@ -369,8 +276,8 @@ void writeMajorLines(Database& db, const std::vector<School>& schools) {
     }
 }
 
-void writeSchoolLines(Database& db, const std::vector<School>& schools) {
-    Database::Insert ins(db, "各高校历年分数线", 8);
+void writeSchoolLines(KeyedDatabase& db, const std::vector<School>& schools) {
+    KeyedDatabase::Insert ins(db, "各高校历年分数线", 8);
     for (long i = 0; i < kSchoolLineRows; ++i) {
         const Draw d(3, static_cast<std::uint64_t>(i));
         const School& s = schools[d.below(0, kSchoolCount)];
@@ -392,8 +299,8 @@ void writeSchoolLines(Database& db, const std::vector<School>& schools) {
     }
 }
 
-void writeBatchLines(Database& db) {
-    Database::Insert ins(db, "批次线", 5);
+void writeBatchLines(KeyedDatabase& db) {
+    KeyedDatabase::Insert ins(db, "批次线", 5);
     for (long long year = 2005; year <= 2023; ++year) {
         const Draw d(4, static_cast<std::uint64_t>(year));
         const double shift = d.range(0, -12, 12);
@@ -441,7 +348,7 @@ void writeBatchLines(Database& db) {
     }
 }
 
-void writeEvaluation(Database& db, const std::vector<School>& schools) {
+void writeEvaluation(KeyedDatabase& db, const std::vector<School>& schools) {
     static const char* const kDisciplines[][3] = {
         {"哲学", "0101", "哲学"},         {"经济学", "0202", "应用经济学"},
         {"法学", "0301", "法学"},         {"教育学", "0401", "教育学"},
@@ -454,7 +361,7 @@ void writeEvaluation(Database& db, const std::vector<School>& schools) {
     static const char* const kGrades[] = {"A+", "A", "A-", "B+", "B", "B-", "C+", "C", "C-"};
     static const char* const kBands[] = {"前2%",    "2%~5%",   "5%~10%",  "10%~20%", "20%~30%",
                                          "30%~40%", "40%~50%", "50%~60%", "60%~70%"};
-    Database::Insert ins(db, "全国第四轮学科评估结果（2017年）", 7);
+    KeyedDatabase::Insert ins(db, "全国第四轮学科评估结果（2017年）", 7);
     for (const auto& disc : kDisciplines)
         for (std::size_t i = 0; i < schools.size(); i += 3) {
             const Draw d(5, i * 100 + static_cast<std::uint64_t>(disc[1][3]));
@@ -470,22 +377,6 @@ void writeEvaluation(Database& db, const std::vector<School>& schools) {
                 .text(kBands[g])
                 .row();
         }
-}
-
-std::string toGb18030(const std::string& utf8) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw Failure("iconv cannot convert to GB18030");
-    std::string out(utf8.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* dst = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
-        throw Failure("GB18030 conversion failed");
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 // An HTML document of at least `bytes` bytes in GB18030 with CR LF line ends, linking to the
@@ -504,7 +395,7 @@ std::string document(const std::string& title, long bytes, const std::vector<std
     };
     std::string html =
         "<html><head><title>" + title + "</title></head><body>\r\n<h2>" + title + "</h2>\r\n";
-    std::string gb = toGb18030(html);
+    std::string gb = utf8ToGb18030(html, title);
     std::uint64_t n = 0;
     while (static_cast<long>(gb.size()) < bytes) {
         std::string p = "<p>";
@@ -516,15 +407,15 @@ std::string document(const std::string& title, long bytes, const std::vector<std
             p += "参见<a href=\"_TITLE:" + to + "\">" + to + "</a>。";
         }
         p += "</p>\r\n";
-        gb += toGb18030(p);
+        gb += utf8ToGb18030(p, title);
         ++n;
     }
-    gb += toGb18030("</body></html>\r\n");
+    gb += utf8ToGb18030("</body></html>\r\n", title);
     return gb;
 }
 
-void writePolicy(Database& db) {
-    Database::Insert ins(db, "政策文件", 3);
+void writePolicy(KeyedDatabase& db) {
+    KeyedDatabase::Insert ins(db, "政策文件", 3);
     std::vector<std::string> large;
     for (int i = 1; i <= kLargeDocuments; ++i)
         large.push_back("国家招生政策解读第" + std::to_string(i) + "号");
@@ -544,15 +435,15 @@ void writePolicy(Database& db) {
     ins.text("关于").text("软件说明").blob(document("软件说明", 1500, {}, seed++)).row();
 }
 
-void writeFitLines(Database& db) {
-    Database::Insert ins(db, "拟合批次线", 3);
+void writeFitLines(KeyedDatabase& db) {
+    KeyedDatabase::Insert ins(db, "拟合批次线", 3);
     ins.text("2017").text("本科一批").real(577).row();
     ins.text("2017").text("本科二批").real(490).row();
     ins.text("2017").text("本科三批").real(344).row();
 }
 
-void writeParallelLines(Database& db, const std::vector<School>& schools) {
-    Database::Insert ins(db, "平行投档分数线（普通类）", 4);
+void writeParallelLines(KeyedDatabase& db, const std::vector<School>& schools) {
+    KeyedDatabase::Insert ins(db, "平行投档分数线（普通类）", 4);
     for (long i = 0; i < kParallelLineRows; ++i) {
         const Draw d(6, static_cast<std::uint64_t>(i));
         const School& s = schools[d.below(0, kSchoolCount)];
@@ -569,13 +460,9 @@ void writeParallelLines(Database& db, const std::vector<School>& schools) {
 
 int run(const fs::path& output) {
     const std::vector<School> schools = makeSchools();
-    fs::path temp = output;
-    temp += ".part";
-    std::error_code ec;
-    fs::remove(temp, ec);
-    if (output.has_parent_path()) fs::create_directories(output.parent_path());
-    try {
-        Database db(temp);
+    writeInPlace(output, [&](const fs::path& temp) {
+        KeyedDatabase db(temp, kPassword);
+        db.skipJournal();
         db.exec("BEGIN");
         for (const char* sql : kSchema) db.exec(sql);
         writeUniversities(db, schools);
@@ -588,11 +475,7 @@ int run(const fs::path& output) {
         writeParallelLines(db, schools);
         db.exec("COMMIT");
         db.close();
-    } catch (...) {
-        fs::remove(temp, ec);
-        throw;
-    }
-    fs::rename(temp, output);
+    });
     std::cout << "makebenchdb: wrote " << output.string() << " (version " << kBenchDataVersion
               << ", " << fs::file_size(output) / (1024 * 1024) << " MB)\n";
     return 0;

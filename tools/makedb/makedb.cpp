@@ -11,12 +11,7 @@
 // Any problem ends the program with a message and exit code 1; the output file
 // is only replaced when the whole database was written.
 
-#define SQLITE_HAS_CODEC 1
-#include <iconv.h>
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,29 +31,23 @@
 #include <variant>
 #include <vector>
 
+#include "tools/common/KeyedDatabase.h"
+
 namespace fs = std::filesystem;
+using vt::dbwriter::fail;
+using vt::dbwriter::KeyedDatabase;
+using vt::dbwriter::mix64;
+using vt::dbwriter::utf8ToGb18030;
+using vt::dbwriter::writeInPlace;
 
 namespace {
 
 constexpr const char* kPassword = "MavrotPelgin";
 
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string& message) { throw Failure(message); }
-
 // ---------------------------------------------------------------------------
 // Deterministic pseudo-random numbers: a 64-bit FNV-1a hash of the key parts,
 // finished with the splitmix64 mixer. Every value depends only on its key, not
 // on the order in which values are drawn.
-
-std::uint64_t mix64(std::uint64_t z) {
-    z += 0x9e3779b97f4a7c15ULL;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
 
 class Key {
   public:
@@ -188,29 +177,6 @@ double toDouble(const std::string& text, const std::string& where) {
         !std::isfinite(value))
         fail(where + ": not a number: '" + text + "'");
     return value;
-}
-
-// ---------------------------------------------------------------------------
-// Text conversion with glibc iconv: documents are stored as GB18030 bytes.
-
-std::string utf8ToGb18030(const std::string& utf8, const std::string& where) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) fail("iconv cannot convert UTF-8 to GB18030");
-    std::string out(utf8.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* dst = out.data();
-    std::size_t outLeft = out.size();
-    std::size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    int err = errno;
-    if (rc != static_cast<std::size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &dst, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
-        fail(where + ": cannot convert to GB18030 (" +
-             std::string(err == EILSEQ ? "invalid UTF-8" : "iconv error") + " at byte " +
-             std::to_string(utf8.size() - inLeft) + ")");
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -889,94 +855,34 @@ std::vector<Row> loadPolicy(const fs::path& dir) {
 // ---------------------------------------------------------------------------
 // Database.
 
-class Database {
-  public:
-    explicit Database(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            fail("cannot create " + path.string() + ": " +
-                 (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-        if (sqlite3_key(db_, kPassword,
-                        static_cast<int>(std::char_traits<char>::length(kPassword))) != SQLITE_OK)
-            fail(std::string("cannot set the database key: ") + sqlite3_errmsg(db_));
-    }
-    ~Database() { sqlite3_close(db_); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+// Creates the table of `t`, columns in order.
+void create(KeyedDatabase& db, const TableSpec& t) {
+    std::string sql = std::string("CREATE TABLE \"") + t.name + "\" (";
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        sql += std::string(i ? ", " : "") + "\"" + t.columns[i].name + "\" " + t.columns[i].type;
+    db.exec(sql + ")");
+}
 
-    void exec(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            std::string text = message ? message : sqlite3_errmsg(db_);
-            sqlite3_free(message);
-            fail("SQL failed: " + text + "\n  in: " + sql);
-        }
+void insert(KeyedDatabase& db, const TableSpec& t, const std::vector<Row>& rows) {
+    KeyedDatabase::Insert ins(db, t.name, t.columns.size());
+    for (const Row& row : rows) {
+        for (const Value& value : row)
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::string>)
+                        ins.text(v);
+                    else if constexpr (std::is_same_v<T, long long>)
+                        ins.integer(v);
+                    else if constexpr (std::is_same_v<T, double>)
+                        ins.real(v);
+                    else
+                        ins.blob(v.bytes);
+                },
+                value);
+        ins.row();
     }
-
-    void create(const TableSpec& t) {
-        std::string sql = std::string("CREATE TABLE \"") + t.name + "\" (";
-        for (std::size_t i = 0; i < t.columns.size(); ++i)
-            sql +=
-                std::string(i ? ", " : "") + "\"" + t.columns[i].name + "\" " + t.columns[i].type;
-        exec(sql + ")");
-    }
-
-    void insert(const TableSpec& t, const std::vector<Row>& rows) {
-        std::string sql = std::string("INSERT INTO \"") + t.name + "\" VALUES (";
-        for (std::size_t i = 0; i < t.columns.size(); ++i) sql += i ? ",?" : "?";
-        sql += ")";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            fail(std::string("cannot prepare insert into ") + t.name + ": " + sqlite3_errmsg(db_));
-        for (const Row& row : rows) {
-            if (row.size() != t.columns.size()) {
-                sqlite3_finalize(st);
-                fail(std::string("internal error: row of wrong width for ") + t.name);
-            }
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                int col = static_cast<int>(i + 1);
-                int rc = std::visit(
-                    [&](const auto& v) {
-                        using T = std::decay_t<decltype(v)>;
-                        if constexpr (std::is_same_v<T, std::string>)
-                            return sqlite3_bind_text(st, col, v.data(), static_cast<int>(v.size()),
-                                                     SQLITE_TRANSIENT);
-                        else if constexpr (std::is_same_v<T, long long>)
-                            return sqlite3_bind_int64(st, col, v);
-                        else if constexpr (std::is_same_v<T, double>)
-                            return sqlite3_bind_double(st, col, v);
-                        else
-                            return sqlite3_bind_blob(st, col, v.bytes.data(),
-                                                     static_cast<int>(v.bytes.size()),
-                                                     SQLITE_TRANSIENT);
-                    },
-                    row[i]);
-                if (rc != SQLITE_OK) {
-                    sqlite3_finalize(st);
-                    fail(std::string("cannot bind a value for ") + t.name + ": " +
-                         sqlite3_errmsg(db_));
-                }
-            }
-            if (sqlite3_step(st) != SQLITE_DONE) {
-                std::string text = sqlite3_errmsg(db_);
-                sqlite3_finalize(st);
-                fail(std::string("cannot insert into ") + t.name + ": " + text);
-            }
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-        }
-        sqlite3_finalize(st);
-    }
-
-    void close() {
-        if (sqlite3_close(db_) != SQLITE_OK)
-            fail(std::string("cannot close the database: ") + sqlite3_errmsg(db_));
-        db_ = nullptr;
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
+}
 
 int run(const fs::path& resources, const fs::path& output) {
     const fs::path sample = resources / "sample";
@@ -1015,32 +921,23 @@ int run(const fs::path& resources, const fs::path& output) {
     generateSchoolLines(unis, streams, g);
     generateEvaluation(unis, disciplines, g);
 
-    fs::path temp = output;
-    temp += ".part";
-    std::error_code ec;
-    fs::remove(temp, ec);
-    if (output.has_parent_path()) fs::create_directories(output.parent_path());
-    try {
-        Database db(temp);
+    writeInPlace(output, [&](const fs::path& temp) {
+        KeyedDatabase db(temp, kPassword);
         db.exec("BEGIN");
         for (const TableSpec* t : {&kUniversities, &kSchoolLines, &kMajorLines, &kBatchLines,
                                    &kEvaluation, &kPolicy, &kFitLines, &kParallelLines})
-            db.create(*t);
-        db.insert(kUniversities, uniRows);
-        db.insert(kSchoolLines, g.schoolLines);
-        db.insert(kMajorLines, g.majorLines);
-        db.insert(kBatchLines, batchRows);
-        db.insert(kEvaluation, g.evaluation);
-        db.insert(kPolicy, policy);
-        db.insert(kFitLines, fitRows);
-        db.insert(kParallelLines, g.parallelLines);
+            create(db, *t);
+        insert(db, kUniversities, uniRows);
+        insert(db, kSchoolLines, g.schoolLines);
+        insert(db, kMajorLines, g.majorLines);
+        insert(db, kBatchLines, batchRows);
+        insert(db, kEvaluation, g.evaluation);
+        insert(db, kPolicy, policy);
+        insert(db, kFitLines, fitRows);
+        insert(db, kParallelLines, g.parallelLines);
         db.exec("COMMIT");
         db.close();
-    } catch (...) {
-        fs::remove(temp, ec);
-        throw;
-    }
-    fs::rename(temp, output);
+    });
 
     std::cout << "makedb: wrote " << output.string() << "\n"
               << "  高校录 " << uniRows.size() << ", 各高校历年分数线 " << g.schoolLines.size()
