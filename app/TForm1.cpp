@@ -97,18 +97,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltrano"));
 
-    // Step 3: the components with their design-time settings; the information page is active.
+    // The components with their design-time settings; the information page is active.
     buildLayout();
 
-    // Steps 4-6: text fields start empty; the year in four digits.
+    // The text fields start empty; the current year in four digits.
     CurrentYear = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")).left(4);
 
-    // Steps 7-8: settings, then the outer bounds in the order left, top, height, width.
+    // The saved settings, then the window's bounds in the order left, top, height, width.
     LoadSettings();
     move(WinLeft, WinTop);
     resize(WinWidth, WinHeight);
 
-    // Steps 9-11: the policy page fragments from the executable's folder; no filter yet.
+    // The policy page fragments from the executable's folder; no filter applied yet.
     setUpPolicyPages();
     CategoryPane.clear();
     FilterApplied = false;
@@ -119,11 +119,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setUpPlan();
     setUpCharts();
 
-    // Step 12: the browser pane, silent, sent to the cover page.
+    // The browser pane, silent, sent to the cover page.
     CppWebBrowser1->setSilent(true);
     CppWebBrowser1->Navigate(vt::exeDir() + QStringLiteral("封面.html"));
 
-    // Step 13: the wait splash, owned by the main window, hidden.
+    // The wait splash, owned by the main window, hidden.
     Form3 = new TForm3(this);
     connect(CppWebBrowser1, &vt::TCppWebBrowser::DocumentComplete, this,
             vt::guarded([this] { CppWebBrowser1DocumentComplete(); }));

@@ -38,8 +38,8 @@ std::string utf8ToGb18030(const std::string& utf8, const std::string& where) {
 }
 
 KeyedDatabase::KeyedDatabase(const std::filesystem::path& path, std::string_view password) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         fail("cannot create " + path.string() + ": " +
              (db_ ? sqlite3_errmsg(db_) : "out of memory"));
     if (sqlite3_key(db_, password.data(), static_cast<int>(password.size())) != SQLITE_OK)
