@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
+#include <QStandardPaths>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -165,7 +167,7 @@ void ChartWindow::showTip(const QString& text) {
     QToolTip::showText(QCursor::pos(), text, view_);
 }
 
-void ChartWindow::saveImage(const QString& path) const {
+void ChartWindow::saveImage(const QString& path) {
     const QSize size = view_->viewport()->size();
     QByteArray bytes;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
@@ -177,9 +179,24 @@ void ChartWindow::saveImage(const QString& path) const {
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setResolution(96);  // a pixel of the window is a CSS pixel of the picture
         svg.setTitle(chart_->title());
+        // An SVG picture is not clipped to the plot area, so a zoomed chart is written whole
+        // and zoomed in again afterwards.
+        QAbstractSeries* anchor = chart_->series().value(0);
+        const bool zoomed = anchor && chart_->isZoomed();
+        QPointF from, to;
+        if (zoomed) {
+            const QRectF area = chart_->plotArea();
+            from = chart_->mapToValue(area.topLeft(), anchor);
+            to = chart_->mapToValue(area.bottomRight(), anchor);
+            chart_->zoomReset();
+        }
         QPainter painter(&svg);
         view_->render(&painter, QRectF(QPointF(0, 0), size), view_->viewport()->rect());
         painter.end();
+        if (zoomed)
+            chart_->zoomIn(
+                QRectF(chart_->mapToPosition(from, anchor), chart_->mapToPosition(to, anchor))
+                    .normalized());
     } else {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::white);
@@ -201,9 +218,12 @@ void ChartWindow::askAndSave() {
     const QString png = QStringLiteral("PNG 图片 (*.png)");
     const QString svg = QStringLiteral("SVG 矢量图 (*.svg)");
     QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"),
-                                                windowTitle() + QStringLiteral(".png"),
-                                                png + QStringLiteral(";;") + svg, &filter);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"),
+                                     QDir(folder).filePath(windowTitle() + QStringLiteral(".png")),
+                                     png + QStringLiteral(";;") + svg, &filter);
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
         !path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
@@ -227,8 +247,14 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(years);
     styleAxis(xAxis, QStringLiteral("年份"), font);
-    if (years.size() > 12) xAxis->setLabelsAngle(-45);
+    if (years.size() > 10) xAxis->setLabelsAngle(-90);
     chart->addAxis(xAxis, Qt::AlignBottom);
+    // The legend names each set once, as a swatch of its colour, and a grey key tells the
+    // measures apart by their dash; the bars are named by their axis.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    auto hideMarkers = [chart](QAbstractSeries* series) {
+        for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
+    };
 
     // Sets are coloured in the order they come.
     QStringList sets;
@@ -239,7 +265,7 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
 
     if (!data.bars.isEmpty()) {
         auto* yCount = new QValueAxis;
-        styleAxis(yCount, QStringLiteral("录取人数"), font);
+        styleAxis(yCount, QStringLiteral("录取人数（柱）"), font);
         yCount->setLabelFormat(QStringLiteral("%d"));
         chart->addAxis(yCount, Qt::AlignRight);
         auto* bars = new QStackedBarSeries;
@@ -273,6 +299,7 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
         }
         for (double total : totals) highest = std::max(highest, total);
         chart->addSeries(bars);
+        hideMarkers(bars);
         bars->attachAxis(xAxis);
         bars->attachAxis(yCount);
         yCount->setRange(0, highest > 0 ? highest * 1.1 : 1);
@@ -280,13 +307,15 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
     }
 
     auto* yScore = new QValueAxis;
+    yScore->setLabelFormat(QStringLiteral("%.1f"));
     styleAxis(yScore, QStringLiteral("分数"), font);
     chart->addAxis(yScore, Qt::AlignLeft);
     double low = 0, high = 0;
     bool any = false;
+    QStringList namedSets, measures;
     for (const TrendSeries& s : data.lines) {
         const QColor color = colorOf(s.set);
-        bool named = false;
+        if (!measures.contains(s.measure)) measures << s.measure;
         for (const QList<QPointF>& run : consecutiveRuns(s.values)) {
             auto* line = new QLineSeries;
             line->setName(s.set + QLatin1Char(' ') + s.measure);
@@ -305,9 +334,15 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
             chart->addSeries(line);
             line->attachAxis(xAxis);
             line->attachAxis(yScore);
-            // One legend entry for each line, however many pieces its gaps cut it into.
-            for (QLegendMarker* marker : chart->legend()->markers(line)) marker->setVisible(!named);
-            named = true;
+            hideMarkers(line);
+            if (!namedSets.contains(s.set)) {
+                namedSets << s.set;
+                for (QLegendMarker* marker : chart->legend()->markers(line)) {
+                    marker->setVisible(true);
+                    marker->setLabel(s.set);
+                    marker->setShape(QLegend::MarkerShapeRectangle);
+                }
+            }
             QObject::connect(line, &QXYSeries::hovered, window,
                              guarded([window, s, first](const QPointF& point, bool state) {
                                  const int year = first + static_cast<int>(std::lround(point.x()));
@@ -321,6 +356,17 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
                                                           s.runs.value(year)));
                              }));
         }
+    }
+    for (const QString& measure : measures) {
+        QPen pen(QColor(0x50, 0x50, 0x50));
+        pen.setWidthF(2);
+        pen.setStyle(measureStyle(measure));
+        auto* key = new QLineSeries;
+        key->setName(measure);
+        key->setPen(pen);
+        chart->addSeries(key);
+        key->attachAxis(xAxis);
+        key->attachAxis(yScore);
     }
     if (any) {
         const double pad = std::max(5.0, (high - low) * 0.08);
@@ -344,10 +390,10 @@ ChartWindow* makeFitMapWindow(const FitMap& map, const QFont& font,
 
     auto* xAxis = new QValueAxis;
     styleAxis(xAxis, QStringLiteral("2017年分数线"), font);
-    xAxis->setLabelFormat(QStringLiteral("%g"));
+    xAxis->setLabelFormat(QStringLiteral("%.1f"));
     auto* yAxis = new QValueAxis;
     styleAxis(yAxis, QStringLiteral("录取概率（%）"), font);
-    yAxis->setLabelFormat(QStringLiteral("%g"));
+    yAxis->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 
@@ -365,26 +411,35 @@ ChartWindow* makeFitMapWindow(const FitMap& map, const QFont& font,
     const double xPad = std::max(5.0, (xHigh - xLow) * 0.05);
     const double yPad = std::max(5.0, (yHigh - yLow) * 0.05);
     xLow -= xPad, xHigh += xPad, yLow -= yPad, yHigh += yPad;
-    // The guide lines reach far beyond the shown range, so zooming out never shows their ends.
-    const double xSpan = (xHigh - xLow) * 20, ySpan = (yHigh - yLow) * 20;
-
     auto attach = [&](QAbstractSeries* series) {
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
     };
+    // The guide lines span the shown range and follow it as it zooms, so they never reach past
+    // the plot area (an SVG picture does not clip).
     const QColor guide(0x60, 0x60, 0x60);
-    attach(guideLine(QStringLiteral("可报线 %1%").arg(text(map.tryBelow)),
-                     QPointF(xLow - xSpan, map.tryBelow), QPointF(xHigh + xSpan, map.tryBelow),
-                     guide, Qt::DashLine));
-    attach(guideLine(QStringLiteral("稳妥线 %1%").arg(text(map.safeAbove)),
-                     QPointF(xLow - xSpan, map.safeAbove), QPointF(xHigh + xSpan, map.safeAbove),
-                     guide, Qt::DotLine));
-    if (map.equivalent > 0)
-        attach(guideLine(QStringLiteral("等效分 E = %1").arg(text(map.equivalent)),
-                         QPointF(map.equivalent, yLow - ySpan),
-                         QPointF(map.equivalent, yHigh + ySpan), QColor(0x1f, 0x4e, 0x9a),
-                         Qt::SolidLine));
+    auto* tryLine =
+        guideLine(QStringLiteral("可报线 %1%").arg(text(map.tryBelow)), QPointF(xLow, map.tryBelow),
+                  QPointF(xHigh, map.tryBelow), guide, Qt::DashLine);
+    auto* safeLine =
+        guideLine(QStringLiteral("稳妥线 %1%").arg(text(map.safeAbove)),
+                  QPointF(xLow, map.safeAbove), QPointF(xHigh, map.safeAbove), guide, Qt::DotLine);
+    attach(tryLine);
+    attach(safeLine);
+    QObject::connect(xAxis, &QValueAxis::rangeChanged, tryLine, [=](qreal low, qreal high) {
+        tryLine->replace({QPointF(low, map.tryBelow), QPointF(high, map.tryBelow)});
+        safeLine->replace({QPointF(low, map.safeAbove), QPointF(high, map.safeAbove)});
+    });
+    if (map.equivalent > 0) {
+        const double e = map.equivalent;
+        auto* eLine = guideLine(QStringLiteral("等效分 E = %1").arg(text(e)), QPointF(e, yLow),
+                                QPointF(e, yHigh), QColor(0x1f, 0x4e, 0x9a), Qt::SolidLine);
+        attach(eLine);
+        QObject::connect(yAxis, &QValueAxis::rangeChanged, eLine, [=](qreal low, qreal high) {
+            eLine->replace({QPointF(e, low), QPointF(e, high)});
+        });
+    }
 
     for (Verdict verdict : kVerdicts) {
         QList<FitPoint> points;
@@ -410,17 +465,26 @@ ChartWindow* makeFitMapWindow(const FitMap& map, const QFont& font,
         };
         QObject::connect(
             series, &QXYSeries::hovered, window,
-            guarded([window, nearest](const QPointF& at, bool state) {
+            guarded([window, nearest, points](const QPointF& at, bool state) {
                 const FitPoint* p = state ? nearest(at) : nullptr;
                 if (!p) {
                     window->showTip(QString());
                     return;
                 }
                 const QStringList& c = p->cells;
-                window->showTip(
-                    QStringLiteral("第 %1 行  %2  %3\n分数线 %4，位次 %5\n%6")
-                        .arg(p->row)
-                        .arg(c.value(1), c.value(2), c.value(3), c.value(4), c.value(5)));
+                QString tip = QStringLiteral("第 %1 行  %2  %3\n分数线 %4，位次 %5\n%6")
+                                  .arg(p->row)
+                                  .arg(c.value(1), c.value(2), c.value(3), c.value(4), c.value(5));
+                // Rows with the same line and percentage lie on one dot.
+                const auto same =
+                    std::count_if(points.begin(), points.end(), [p](const FitPoint& q) {
+                        return q.line == p->line && q.percent == p->percent;
+                    });
+                if (same > 1)
+                    tip += QStringLiteral("\n（这个点上共有 %1 行，点一下选中第 %2 行）")
+                               .arg(same)
+                               .arg(p->row);
+                window->showTip(tip);
             }));
         QObject::connect(series, &QXYSeries::clicked, window,
                          guarded([window, nearest, select](const QPointF& at) {
@@ -433,6 +497,8 @@ ChartWindow* makeFitMapWindow(const FitMap& map, const QFont& font,
     }
     xAxis->setRange(xLow, xHigh);
     yAxis->setRange(yLow, yHigh);
+    xAxis->applyNiceNumbers();
+    yAxis->applyNiceNumbers();
     return window;
 }
 

@@ -42,8 +42,9 @@ class ChartWindow : public QWidget {
     void setNote(const QString& text);
 
     // Writes the chart as it is shown: SVG when the name ends in ".svg" (any case), PNG
-    // otherwise. The file is replaced only once it is complete. Throws vt::FileError.
-    void saveImage(const QString& path) const;
+    // otherwise; an SVG always holds the whole chart, zoomed or not. The file is replaced only
+    // once it is complete. Throws vt::FileError.
+    void saveImage(const QString& path);
 
     // Shows a tooltip at the mouse; an empty text hides it. The last text stays readable.
     void showTip(const QString& text);

@@ -151,6 +151,7 @@ class TestCharts : public QObject {
         // 理科 2015–2016, 普通类 2018 and 文科 2016 (its NULL 平均 and 'n/a' count left out).
         QStringList drawn;
         for (QLineSeries* line : seriesOf<QLineSeries>(w->chart())) {
+            if (line->count() == 0) continue;  // the key of the dashes
             QStringList points;
             for (const QPointF& p : line->points())
                 points << QStringLiteral("%1:%2").arg(2015 + p.x()).arg(p.y());
@@ -184,7 +185,7 @@ class TestCharts : public QObject {
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("甲大学 计算机 专业分数线走势"));
         const QList<QLineSeries*> lines = seriesOf<QLineSeries>(w->chart());
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 4);  // two lines, then the key of their dashes
         QCOMPARE(lines[0]->points(), (QList<QPointF>{{0, 650}}));
         QCOMPARE(lines[1]->points(), (QList<QPointF>{{0, 670}}));
         QVERIFY(seriesOf<QStackedBarSeries>(w->chart()).isEmpty());

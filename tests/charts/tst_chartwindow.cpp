@@ -69,17 +69,22 @@ class TestChartWindow : public QObject {
         QCOMPARE(x->titleText(), QStringLiteral("年份"));
         QCOMPARE(x->labelsFont().family(), font_.family());
 
-        // 理科 is cut at 2017 into two pieces with one legend entry; x counts from 2015.
+        // 理科 is cut at 2017 into two pieces; x counts from 2015. The last line is the key.
         const QList<QLineSeries*> lines = seriesOf<QLineSeries>(w->chart());
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0]->points(), (QList<QPointF>{{0, 600}, {1, 605}}));
         QCOMPARE(lines[1]->points(), (QList<QPointF>{{3, 610}}));
         QCOMPARE(lines[2]->points(), (QList<QPointF>{{2, 590}}));
+        QCOMPARE(lines[3]->count(), 0);
         QCOMPARE(lines[0]->name(), QStringLiteral("理科 最低"));
-        QVERIFY(w->chart()->legend()->markers(lines[0]).value(0)->isVisible());
-        QVERIFY(!w->chart()->legend()->markers(lines[1]).value(0)->isVisible());
         QCOMPARE(lines[0]->pen().color(), lines[1]->pen().color());
         QVERIFY(lines[0]->pen().color() != lines[2]->pen().color());
+        QCOMPARE(lines[0]->pen().style(), Qt::DashLine);
+        // The legend names each set once and the measure once.
+        QStringList legend;
+        for (QLegendMarker* marker : w->chart()->legend()->markers())
+            if (marker->isVisible()) legend << marker->label();
+        QCOMPARE(legend, (QStringList{"理科", "文科", "最低"}));
 
         // Counts as bars on their own axis; the missing year has no bar.
         const QList<QStackedBarSeries*> bars = seriesOf<QStackedBarSeries>(w->chart());
@@ -90,7 +95,8 @@ class TestChartWindow : public QObject {
                  (QList<double>{100, 120, 0, 130}));
         const QList<QAbstractAxis*> counts = bars[0]->attachedAxes();
         QVERIFY(std::any_of(counts.begin(), counts.end(), [](QAbstractAxis* a) {
-            return a->alignment() == Qt::AlignRight && a->titleText() == QStringLiteral("录取人数");
+            return a->alignment() == Qt::AlignRight &&
+                   a->titleText() == QStringLiteral("录取人数（柱）");
         }));
 
         // Hovering a piece tells the exact value of the year under the mouse.
@@ -159,6 +165,21 @@ class TestChartWindow : public QObject {
         QCOMPARE(horizontal, (QList<double>{80, 100}));
         QCOMPARE(vertical, (QList<double>{682.75860595703125}));
 
+        // The guide lines follow the zoom and never reach past the plot area.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* x = qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Horizontal).value(0));
+        auto* y = qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Vertical).value(0));
+        w->view()->zoomAt(w->view()->mapToScene(w->view()->viewport()->rect().center()), 0.5);
+        for (QLineSeries* line : lines) {
+            if (line->at(0).y() == line->at(1).y())
+                QCOMPARE((QList<double>{line->at(0).x(), line->at(1).x()}),
+                         (QList<double>{x->min(), x->max()}));
+            else
+                QCOMPARE((QList<double>{line->at(0).y(), line->at(1).y()}),
+                         (QList<double>{y->min(), y->max()}));
+        }
+
         // A click on a point hands its row over; a row the grid no longer shows says so.
         emit dots[2]->clicked(QPointF(650.2, 108.7));
         QCOMPARE(selected, 2);
@@ -192,8 +213,16 @@ class TestChartWindow : public QObject {
             for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
         QVERIFY(colours.size() > 5);
 
+        // Zoomed in, the SVG still holds the whole chart, and the view stays zoomed.
         const QString svg = dir.filePath(QStringLiteral("走势.SVG"));
+        auto* y = qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Vertical).value(0));
+        const double fullSpan = y->max() - y->min();
+        w->view()->zoomAt(w->view()->mapToScene(w->view()->viewport()->rect().center()), 2);
+        const double zoomedSpan = y->max() - y->min();
         w->saveImage(svg);
+        QVERIFY(w->chart()->isZoomed());
+        QVERIFY(qAbs(y->max() - y->min() - zoomedSpan) < zoomedSpan * 1e-6);
+        QVERIFY(zoomedSpan < fullSpan * 0.6);
         QSvgRenderer renderer(svg);
         QVERIFY(renderer.isValid());
         QCOMPARE(renderer.viewBox(), QRect(QPoint(0, 0), w->view()->viewport()->size()));
