@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
@@ -256,7 +257,10 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
         for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
     };
 
-    // Sets are coloured in the order they come.
+    // Sets are coloured in the order they come; a click on a set's legend entry hides or shows
+    // its lines and bars.
+    QHash<QString, QList<QLineSeries*>> setLines;
+    QHash<QString, QBarSet*> setBars;
     QStringList sets;
     auto colorOf = [&](const QString& set) {
         if (!sets.contains(set)) sets << set;
@@ -284,10 +288,12 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
                 totals[year - first] += value;
             }
             bars->append(set);
+            setBars.insert(s.set, set);
             QObject::connect(
-                set, &QBarSet::hovered, window, guarded([window, s, first](bool state, int index) {
+                set, &QBarSet::hovered, window,
+                guarded([window, s, first, set](bool state, int index) {
                     const int year = first + index;
-                    if (!state || !s.values.contains(year)) {
+                    if (!state || !s.values.contains(year) || set->color().alpha() == 0) {
                         window->showTip(QString());
                         return;
                     }
@@ -324,7 +330,7 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
             pen.setStyle(measureStyle(s.measure));
             line->setPen(pen);
             line->setPointsVisible(true);
-            line->setMarkerSize(6);
+            line->setMarkerSize(5);
             for (const QPointF& p : run) {
                 line->append(p.x() - first, p.y());
                 low = any ? std::min(low, p.y()) : p.y();
@@ -335,6 +341,7 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
             line->attachAxis(xAxis);
             line->attachAxis(yScore);
             hideMarkers(line);
+            setLines[s.set] << line;
             if (!namedSets.contains(s.set)) {
                 namedSets << s.set;
                 for (QLegendMarker* marker : chart->legend()->markers(line)) {
@@ -356,6 +363,28 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
                                                           s.runs.value(year)));
                              }));
         }
+    }
+    for (const QString& set : namedSets) {
+        const QList<QLineSeries*> lines = setLines.value(set);
+        QLegendMarker* entry = chart->legend()->markers(lines.first()).value(0);
+        QBarSet* bar = setBars.value(set);
+        const QColor barColor = bar ? bar->color() : QColor();
+        const QColor barBorder = bar ? bar->borderColor() : QColor();
+        const QBrush label = chart->legend()->labelBrush();
+        QObject::connect(entry, &QLegendMarker::clicked, window, guarded([=] {
+                             const bool show = !lines.first()->isVisible();
+                             for (QLineSeries* line : lines) {
+                                 line->setVisible(show);
+                                 for (QLegendMarker* m : chart->legend()->markers(line))
+                                     m->setVisible(false);
+                             }
+                             entry->setVisible(true);
+                             entry->setLabelBrush(show ? label : QBrush(Qt::lightGray));
+                             if (bar) {
+                                 bar->setColor(show ? barColor : QColor(Qt::transparent));
+                                 bar->setBorderColor(show ? barBorder : QColor(Qt::transparent));
+                             }
+                         }));
     }
     for (const QString& measure : measures) {
         QPen pen(QColor(0x50, 0x50, 0x50));

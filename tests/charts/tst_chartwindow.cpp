@@ -89,7 +89,7 @@ class TestChartWindow : public QObject {
         // Counts as bars on their own axis; the missing year has no bar.
         const QList<QStackedBarSeries*> bars = seriesOf<QStackedBarSeries>(w->chart());
         QCOMPARE(bars.size(), 1);
-        const QBarSet* set = bars[0]->barSets().value(0);
+        QBarSet* set = bars[0]->barSets().value(0);
         QCOMPARE(set->count(), 4);
         QCOMPARE((QList<double>{set->at(0), set->at(1), set->at(2), set->at(3)}),
                  (QList<double>{100, 120, 0, 130}));
@@ -98,6 +98,19 @@ class TestChartWindow : public QObject {
             return a->alignment() == Qt::AlignRight &&
                    a->titleText() == QStringLiteral("录取人数（柱）");
         }));
+
+        // A click on a set's legend entry hides its lines and bars, a second shows them again.
+        QLegendMarker* entry = w->chart()->legend()->markers(lines[0]).value(0);
+        const QColor barColor = set->color();
+        emit entry->clicked();
+        QVERIFY(!lines[0]->isVisible() && !lines[1]->isVisible() && lines[2]->isVisible());
+        QCOMPARE(set->color().alpha(), 0);
+        QVERIFY(entry->isVisible());
+        QVERIFY(!w->chart()->legend()->markers(lines[1]).value(0)->isVisible());
+        emit entry->clicked();
+        QVERIFY(lines[0]->isVisible() && lines[1]->isVisible());
+        QCOMPARE(set->color(), barColor);
+        QVERIFY(!w->chart()->legend()->markers(lines[1]).value(0)->isVisible());
 
         // Hovering a piece tells the exact value of the year under the mouse.
         emit lines[1]->hovered(QPointF(2.9, 611), true);
