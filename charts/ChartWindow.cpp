@@ -369,7 +369,7 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
         QLegendMarker* entry = chart->legend()->markers(lines.first()).value(0);
         QBarSet* bar = setBars.value(set);
         const QColor barColor = bar ? bar->color() : QColor();
-        const QColor barBorder = bar ? bar->borderColor() : QColor();
+        const QPen barPen = bar ? bar->pen() : QPen();
         const QBrush label = chart->legend()->labelBrush();
         QObject::connect(entry, &QLegendMarker::clicked, window, guarded([=] {
                              const bool show = !lines.first()->isVisible();
@@ -382,8 +382,10 @@ ChartWindow* makeTrendWindow(const TrendData& data, const QFont& font, QWidget* 
                              entry->setLabelBrush(show ? label : QBrush(Qt::lightGray));
                              if (bar) {
                                  bar->setColor(show ? barColor : QColor(Qt::transparent));
-                                 bar->setBorderColor(show ? barBorder : QColor(Qt::transparent));
+                                 bar->setPen(show ? barPen : QPen(Qt::NoPen));
                              }
+                             // Dots reach past their line's bounds: repaint the whole chart.
+                             window->view()->viewport()->update();
                          }));
     }
     for (const QString& measure : measures) {
