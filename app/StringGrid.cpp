@@ -7,6 +7,8 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "ui/HandlerGuard.h"
+
 TGridScrollBar::TGridScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
     // Painted whole (background first), so nothing under it is painted again with it.
@@ -89,7 +91,9 @@ TStringGrid::TStringGrid(int rows, int columns, QWidget* parent)
     // viewport repainted) is replaced by the same steps with a narrower repaint.
     QHeaderView* rowsHeader = verticalHeader();
     disconnect(rowsHeader, &QHeaderView::sectionCountChanged, this, nullptr);
-    connect(rowsHeader, &QHeaderView::sectionCountChanged, this, &TStringGrid::rowCountChangedOnly);
+    connect(rowsHeader, &QHeaderView::sectionCountChanged, this,
+            vt::guarded(
+                [this](int oldCount, int newCount) { rowCountChangedOnly(oldCount, newCount); }));
     layOut();
 }
 
