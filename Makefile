@@ -7,7 +7,7 @@ BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
            libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev \
-           qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox xdotool
+           qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox xdotool curl
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
@@ -45,12 +45,17 @@ test: build deb
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test fuzz-smoke
 
-# The Debian package: a Release tree of its own without the tests; CPack's DEB generator
-# computes the library dependencies (dpkg-shlibdeps) and leaves $(DEB_BUILD)/veltrano_*.deb.
+# The Debian package: a Release tree of its own without the tests, built with Debian's hardening
+# flags (dpkg-buildflags); CPack's DEB generator computes the library dependencies
+# (dpkg-shlibdeps) and leaves $(DEB_BUILD)/veltrano_*.deb.
 DEB_BUILD ?= $(BUILD)/deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-deb: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF $(LAUNCHER)
+$(DEB_BUILD)/CMakeCache.txt:
+	CXXFLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	    cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF $(LAUNCHER)
+
+deb: deps $(DEB_BUILD)/CMakeCache.txt
 	cmake --build $(DEB_BUILD) -j$(JOBS)
 	rm -f $(DEB_BUILD)/veltrano_*.deb
 	cd $(DEB_BUILD) && cpack -G DEB

@@ -18,16 +18,14 @@ if [ "${2:-}" = --inside ]; then
     openbox >/dev/null 2>&1 &
     "$root/usr/bin/veltrano" >"$log" 2>&1 &
     pid=$!
+    trap 'kill "$pid" 2>/dev/null' EXIT
     wid=$(timeout 90 xdotool search --sync --onlyvisible --name '^Veltrano$' | head -n 1)
     [ -n "$wid" ] || { echo "FAIL: no window"; exit 1; }
     cover=
     for _ in $(seq 120); do
         # The web engine's debugging endpoint lists the page the browser pane shows.
-        if exec 3<>"/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
-            printf 'GET /json/list HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
-            cover=$(grep -o '"url": *"file://[^"]*"' <&3 | grep -E '(封面|%E5%B0%81%E9%9D%A2)\.html')
-            exec 3<&-
-        fi
+        cover=$(curl -s --max-time 5 "http://127.0.0.1:$port/json/list" |
+                grep -o '"url": *"file://[^"]*"' | grep -E '(封面|%E5%B0%81%E9%9D%A2)\.html')
         [ -n "$cover" ] && break
         sleep 0.5
     done
@@ -93,5 +91,5 @@ snapshot >"$tmp/after"
 diff "$tmp/before" "$tmp/after" || fail "the program changed files under the unpacked root"
 
 # Lintian: errors fail; the warnings left are explained in the README.
-lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" || fail "lintian"
+lintian --fail-on error "$deb" || fail "lintian"
 echo "package ok: $deb"

@@ -115,14 +115,19 @@ QString newerSampleMessage(const QString& samplePath, const QString& databasePat
 Settled settle(const QString& exeFolder, const QString& dataFolder) {
     const QString exe = withSlash(exeFolder);
     const QString shared = withSlash(QDir::cleanPath(exe + QStringLiteral("../share/veltrano")));
-    const QString data = withSlash(dataFolder);
 
     FolderFacts facts;
     facts.exeWritable = QFileInfo(exeFolder).isWritable();
     facts.exeHasDatabase = QFileInfo::exists(exe + databaseFileName());
     facts.sharedHasDatabase = QFileInfo::exists(shared + databaseFileName());
     if (!useDataFolder(facts)) return {exe, {}, {}};
+    // A read-only copy that carries its own files (a CD, a read-only mount) is their source.
+    return fill(facts.sharedHasDatabase ? shared : exe, dataFolder);
+}
 
+Settled fill(const QString& sourceFolder, const QString& dataFolder) {
+    const QString source = withSlash(sourceFolder);
+    const QString data = withSlash(dataFolder);
     Settled result{data, {}, {}};
     if (!QDir().mkpath(data)) {
         result.error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(data));
@@ -133,15 +138,15 @@ Settled settle(const QString& exeFolder, const QString& dataFolder) {
     // The cover page and the background belong to the program: a changed one replaces the copy.
     for (const QString& name : shippedFileNames().mid(1)) {
         bool ok = false;
-        const QByteArray bytes = readAll(shared + name, &ok);
+        const QByteArray bytes = readAll(source + name, &ok);
         if (!ok) continue;
         if (QFileInfo::exists(data + name) && readAll(data + name) == bytes) continue;
         if (!writeAtomically(data + name, bytes))
-            failures << copyFailure(shared + name, data + name);
+            failures << copyFailure(source + name, data + name);
     }
 
     // The database is the user's own once copied.
-    const QString sample = shared + databaseFileName();
+    const QString sample = source + databaseFileName();
     const QString database = data + databaseFileName();
     SampleFacts sampleFacts;
     sampleFacts.sharedVersion = fileVersion(sample);

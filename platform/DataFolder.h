@@ -68,10 +68,15 @@ struct Settled {
     QString error;         // a folder or copy that failed; empty: none
 };
 
-// Decides the folder for a program in exeFolder whose data folder would be dataFolder, and
-// prepares the data folder when it serves (copies missing or changed read-only files, keeps the
-// user's database, updates the marker). Does not touch exeDir().
+// Decides the folder for a program in exeFolder whose data folder would be dataFolder, and fills
+// the data folder when it serves: from the shared folder, or from the executable's own folder
+// when that is a read-only copy with the files beside it. Does not touch exeDir().
 Settled settle(const QString& exeFolder, const QString& dataFolder);
+
+// Makes the data folder and copies the shipped files from sourceFolder: the cover page and the
+// background when missing or changed, the database only when missing (a different sample is
+// announced once); updates the marker.
+Settled fill(const QString& sourceFolder, const QString& dataFolder);
 
 // The user's data folder: $XDG_DATA_HOME/veltrano, by default ~/.local/share/veltrano.
 QString userDataFolder();

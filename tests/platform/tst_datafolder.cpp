@@ -184,6 +184,18 @@ class TestDataFolder : public QObject {
         QCOMPARE(snapshot(root_ + QStringLiteral("/usr")), upgradedRoot);
     }
 
+    // A read-only copy that carries its files fills the data folder from its own folder.
+    void fillFromTheProgramsFolder() {
+        QVERIFY(writeFile(bin_ + databaseFileName(), "database on a CD"));
+        QVERIFY(writeFile(bin_ + QStringLiteral("封面.html"), "cover on a CD"));
+        const Settled s = fill(bin_, data_);
+        QCOMPARE(s.folder, data_);
+        QVERIFY(s.error.isEmpty());
+        QCOMPARE(readFile(data_ + databaseFileName()), QByteArray("database on a CD"));
+        QCOMPARE(readFile(data_ + QStringLiteral("封面.html")), QByteArray("cover on a CD"));
+        QVERIFY(!QFileInfo::exists(data_ + QStringLiteral("xxgkbg.png")));
+    }
+
     // A data folder that cannot be made is reported, and the installed folder stays untouched.
     void dataFolderCannotBeMade() {
         makeInstalledLayout("sample");
