@@ -10,7 +10,10 @@
 #include "platform/Errors.h"
 #include "platform/HandlerGuard.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Desktops match the window to the installed menu entry (and its icon) by this name.
+    setDesktopFileName(QStringLiteral("org.veltrano.Veltrano"));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
