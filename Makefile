@@ -7,7 +7,8 @@ BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
            libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev \
-           qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox xdotool curl
+           qt6-charts-dev qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox \
+           xdotool curl
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
