@@ -47,11 +47,15 @@ QStringList fixture() {
     return s;
 }
 
+// The menu's entries as a fresh menu would show them. The actions belong to the menu, so the
+// menu lives until the next call: the returned pointers stay valid for reading their texts.
 QList<QAction*> entries(QAbstractItemView* grid) {
-    QMenu menu;
-    vt::GridMenu::of(grid)->fill(menu);
+    static QMenu* menu = nullptr;
+    delete menu;
+    menu = new QMenu;
+    vt::GridMenu::of(grid)->fill(*menu);
     QList<QAction*> out;
-    for (QAction* a : menu.actions())
+    for (QAction* a : menu->actions())
         if (!a->isSeparator()) out << a;
     return out;
 }
