@@ -131,6 +131,8 @@ QList<Choice> majorLineChoices(const TForm1& form) {
     QList<int> rows;
     for (const QModelIndex& i : form.DBGrid1->selectionModel()->selectedIndexes())
         if (!rows.contains(i.row())) rows << i.row();
+    if (rows.isEmpty() && form.DBGrid1->currentIndex().isValid())
+        rows << form.DBGrid1->currentIndex().row();
     std::sort(rows.begin(), rows.end());
     auto text = [model](int row, int column) {
         return column < 0 ? QString() : model->data(model->index(row, column)).toString().trimmed();
