@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include "exchange/TableWriter.h"
 #include "plan/Explain.h"
 #include "plan/PlanTableModel.h"
 #include "platform/Errors.h"
@@ -61,6 +62,35 @@ void paintPlan(const StoredPlan& plan, const QDate& date, QPagedPaintDevice* dev
     // No page size of its own: printing breaks it into the device's pages and puts the page
     // number at the foot of each.
     doc.print(device);
+}
+
+void exportTable(const StoredPlan& plan, const QString& path) {
+    const auto format = exchange::formatForPath(path);
+    if (!format)
+        throw FileError(
+            QStringLiteral("请选择 .xlsx 或 .csv 文件：%1").arg(QDir::toNativeSeparators(path)));
+    auto writer = exchange::TableWriter::open(path, *format);
+    writer->writeHeader(PlanTableModel::captions());
+    // Figures go out as numbers where they are numbers, so a spreadsheet can sort by them.
+    auto figure = [](const QString& text) -> QVariant {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(value) : QVariant(text);
+    };
+    for (int i = 0; i < plan.state.choices.size(); ++i) {
+        const QStringList texts = rowTexts(plan.state.choices[i], i + 1);
+        QVariantList cells;
+        for (int c = 0; c < texts.size(); ++c) {
+            if (c == PlanTableModel::Number)
+                cells << QVariant(i + 1);
+            else if (c == PlanTableModel::Line || c == PlanTableModel::Rank)
+                cells << figure(texts[c]);
+            else
+                cells << QVariant(texts[c]);
+        }
+        writer->writeRow(cells);
+    }
+    writer->finish();
 }
 
 void exportPdf(const StoredPlan& plan, const QDate& date, const QString& path) {

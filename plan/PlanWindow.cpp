@@ -149,7 +149,8 @@ void PlanWindow::build() {
     auto* explainButton = button(left, QStringLiteral("计算过程"), QStringLiteral("PlanExplain"));
     auto* preview = button(left, QStringLiteral("打印预览…"), QStringLiteral("PlanPrintPreview"));
     auto* pdf = button(left, QStringLiteral("导出 PDF…"), QStringLiteral("PlanExportPdf"));
-    for (QPushButton* b : {up, down, remove, undo, redo, sort, explainButton, preview, pdf})
+    auto* table = button(left, QStringLiteral("导出表格…"), QStringLiteral("PlanExportTable"));
+    for (QPushButton* b : {up, down, remove, undo, redo, sort, explainButton, preview, pdf, table})
         buttons->addWidget(b);
     buttons->addStretch();
     leftLayout->addLayout(buttons);
@@ -249,6 +250,20 @@ void PlanWindow::build() {
                     QStringLiteral("PDF 文件 (*.pdf)"));
                 if (path.isEmpty()) return;
                 exportPdfTo(path);
+                showAppMessage(QStringLiteral("已导出到 %1").arg(path));
+            }));
+    connect(table, &QPushButton::clicked, this, guardedIgnoringArgs([this] {
+                const QString xlsx = QStringLiteral("Excel 工作簿 (*.xlsx)");
+                const QString csv = QStringLiteral("CSV 文件 (*.csv)");
+                QString filter = xlsx;
+                QString path = QFileDialog::getSaveFileName(
+                    this, QStringLiteral("导出表格"), name_ + QStringLiteral(".xlsx"),
+                    xlsx + QStringLiteral(";;") + csv, &filter);
+                if (path.isEmpty()) return;
+                if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
+                    !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+                    path += filter == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+                exportTableTo(path);
                 showAppMessage(QStringLiteral("已导出到 %1").arg(path));
             }));
     connect(model_, &PlanTableModel::rowsDropped, this, [this](const QList<int>& rows) {
@@ -555,6 +570,8 @@ std::unique_ptr<QPrintPreviewDialog> PlanWindow::makePrintPreview(QPrinter* prin
             guarded([plan](QPrinter* p) { paintPlan(plan, QDate::currentDate(), p); }));
     return dialog;
 }
+
+void PlanWindow::exportTableTo(const QString& path) { exportTable(currentPlan(), path); }
 
 void PlanWindow::exportPdfTo(const QString& path) {
     exportPdf(currentPlan(), QDate::currentDate(), path);

@@ -59,6 +59,7 @@ class PlanWindow : public QMainWindow {
     // The print preview of the current plan, made but not shown.
     std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter* printer);
     void exportPdfTo(const QString& path);
+    void exportTableTo(const QString& path);  // .xlsx or .csv by the suffix
 
     // Opens the explanation of the current row's estimate.
     void explainCurrent();

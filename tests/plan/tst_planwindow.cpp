@@ -15,6 +15,7 @@
 #include "plan/PlanTableModel.h"
 #include "plan/PlanWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "support/MessageRecorder.h"
 
@@ -147,7 +148,8 @@ class TestPlanWindow : public QObject {
         QListWidget* f = w.findingsList();
         int inversion = -1;
         for (int i = 0; i < f->count(); ++i)
-            if (inversion < 0 && f->item(i)->text().contains(QStringLiteral("分数线高出"))) inversion = i;
+            if (inversion < 0 && f->item(i)->text().contains(QStringLiteral("分数线高出")))
+                inversion = i;
         QVERIFY(inversion >= 0);
         f->setCurrentRow(inversion);
         QCOMPARE(w.selectedRows(), QList<int>({0, 1}));
@@ -238,6 +240,48 @@ class TestPlanWindow : public QObject {
         preview->updatePreview();
         QVERIFY(preview->pageCount() >= 2);
         QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    }
+
+    void tablesHoldTheChoicesInOrder() {
+        PlanWindow w(plans());
+        w.addChoices(fitted(3), kFitting);
+        w.table()->model()->setData(w.table()->model()->index(1, PlanTableModel::Note),
+                                    "离家近, \"首选\"");
+        const QString csv = dir_->path() + "/志愿表.csv";
+        w.exportTableTo(csv);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral(
+                               "序号,校名,专业名称,参考分数线,分数线年份,参考位次,估算,结论,备注"));
+        QCOMPARE(lines[2],
+                 QStringLiteral(
+                     "2,大学01,计算机科学与技术,689,2017,2100,90%,可报,\"离家近, \"\"首选\"\"\""));
+        QVERIFY_THROWS_EXCEPTION(vt::FileError, w.exportTableTo(dir_->path() + "/志愿表.txt"));
+
+        if (QStandardPaths::findExecutable("python3").isEmpty()) QSKIP("python3 missing");
+        const QString xlsx = dir_->path() + "/志愿表.xlsx";
+        w.exportTableTo(xlsx);
+        QProcess p;
+        p.start("python3", {"-c",
+                            "import sys, openpyxl\n"
+                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for row in ws.iter_rows(values_only=True): print('|'.join('' if v is "
+                            "None else str(v) for v in row))",
+                            xlsx});
+        QVERIFY(p.waitForFinished(30000));
+        if (p.exitCode() != 0) QSKIP("python3-openpyxl missing");
+        const QStringList rows =
+            QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], QStringLiteral(
+                              "序号|校名|专业名称|参考分数线|分数线年份|参考位次|估算|结论|备注"));
+        QCOMPARE(rows[1], QStringLiteral("1|大学00|计算机科学与技术|690|2017|2000|60%|尝试|"));
+        QCOMPARE(rows[3].section('|', 1, 1), QStringLiteral("大学02"));
     }
 
     void pdfHoldsTheChoicesInOrder() {
