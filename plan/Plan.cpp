@@ -288,26 +288,40 @@ QList<Finding> checkPlan(const QList<Choice>& choices, const CheckSettings& sett
     }
 
     // Inversions: a choice whose line is higher than that of a choice above it by more than the
-    // tolerance; the finding names the lowest line above it.
+    // tolerance. Each is measured against the lowest line above it; the choices measured
+    // against the same one make one finding.
+    struct Group {
+        int lowest;
+        QList<int> rows;
+        double most = 0;
+    };
+    QList<Group> groups;
     int lowest = -1;
     for (int j = 0; j < n; ++j) {
         const auto line = lineValue(choices[j]);
         if (!line) continue;
         if (lowest >= 0) {
-            const double low = *lineValue(choices[lowest]);
-            if (*line - low > settings.tolerance)
-                findings.append({Finding::Kind::Inversion,
-                                 QStringLiteral("第 %1 位（%2 分）排在第 %3 位（%4 分）之后，"
-                                                "分数线高出 %5 分")
-                                     .arg(j + 1)
-                                     .arg(lineText(*line))
-                                     .arg(lowest + 1)
-                                     .arg(lineText(low))
-                                     .arg(lineText(*line - low)),
-                                 {lowest, j}});
+            const double gap = *line - *lineValue(choices[lowest]);
+            if (gap > settings.tolerance) {
+                if (groups.isEmpty() || groups.last().lowest != lowest)
+                    groups.append({lowest, {}, 0});
+                groups.last().rows << j;
+                groups.last().most = std::max(groups.last().most, gap);
+            }
         }
         if (lowest < 0 || *line < *lineValue(choices[lowest])) lowest = j;
     }
+    for (const Group& g : groups)
+        findings.append(
+            {Finding::Kind::Inversion,
+             QStringLiteral("第 %1 位的分数线比排在前面的第 %2 位（%3 分）高出 %4 分以上"
+                            "（最多高出 %5 分）")
+                 .arg(rowList(g.rows))
+                 .arg(g.lowest + 1)
+                 .arg(lineText(*lineValue(choices[g.lowest])))
+                 .arg(lineText(settings.tolerance))
+                 .arg(lineText(g.most)),
+             QList<int>{g.lowest} + g.rows});
 
     // A safe choice among the last ten.
     if (n > 0) {

@@ -133,6 +133,7 @@ void PlanWindow::build() {
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {40, 170, 220, 80, 80, 70, 60, 50};
     for (int c = 0; c < 8; ++c) table_->setColumnWidth(c, widths[c]);

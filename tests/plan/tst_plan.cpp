@@ -215,7 +215,11 @@ class TestPlan : public QObject {
         QTest::newRow("inversion against the lowest above")
             << QStringList{"650:R", "600:R", "630:M", "620:M", "610:M",
                            "600:M", "590:M", "580:S", "570:S", "560:S"}
-            << 3.0 << QStringList{"inversion:2,3", "inversion:2,4", "inversion:2,5"};
+            << 3.0 << QStringList{"inversion:2,3,4,5"};
+        QTest::newRow("two lowest lines, two findings")
+            << QStringList{"650:R", "600:R", "630:M", "590:M", "620:M",
+                           "580:M", "570:M", "560:S", "550:S", "540:S"}
+            << 3.0 << QStringList{"inversion:2,3", "inversion:4,5"};
         QTest::newRow("wider tolerance") << QStringList{"650:R", "640:R", "630:M", "640:M", "610:M",
                                                         "600:M", "590:M", "580:S", "570:S", "560:S"}
                                          << 10.0 << QStringList{};

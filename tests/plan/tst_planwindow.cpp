@@ -148,15 +148,14 @@ class TestPlanWindow : public QObject {
         QListWidget* f = w.findingsList();
         int inversion = -1;
         for (int i = 0; i < f->count(); ++i)
-            if (inversion < 0 && f->item(i)->text().contains(QStringLiteral("分数线高出")))
-                inversion = i;
+            if (inversion < 0 && f->item(i)->text().contains(QStringLiteral("高出"))) inversion = i;
         QVERIFY(inversion >= 0);
         f->setCurrentRow(inversion);
-        QCOMPARE(w.selectedRows(), QList<int>({0, 1}));
+        QCOMPARE(w.selectedRows(), QList<int>({0, 1, 5}));
         w.sortByLine();
         QCOMPARE(column(w, 3), QStringList({"690", "689", "688", "687", "686", "685"}));
         for (int i = 0; i < f->count(); ++i)
-            QVERIFY(!f->item(i)->text().contains(QStringLiteral("分数线高出")));
+            QVERIFY(!f->item(i)->text().contains(QStringLiteral("高出")));
         QVERIFY(w.table()->model()->setData(w.table()->model()->index(2, PlanTableModel::Note),
                                             "离家近"));
         QCOMPARE(w.document()->choices()[2].note, QStringLiteral("离家近"));
