@@ -137,6 +137,11 @@ class TestPlanWindow : public QObject {
         w.document()->undoStack()->undo();
         QCOMPARE(column(w, 1).first(), QStringLiteral("大学00"));
         QCOMPARE(column(w, 1)[1], QStringLiteral("大学01"));
+        // Dropped onto a row: before it.
+        QVERIFY(m->flags(m->index(2, 1)) & Qt::ItemIsDropEnabled);
+        std::unique_ptr<QMimeData> first(m->mimeData({m->index(0, 1)}));
+        m->dropMimeData(first.get(), Qt::MoveAction, -1, -1, m->index(3, 1));
+        QCOMPARE(column(w, 1).mid(0, 4), QStringList({"大学01", "大学02", "大学00", "大学03"}));
     }
 
     void sortNoteAndTheCheck() {
