@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,6 +41,12 @@ QPushButton* button(QWidget* parent, const QString& text, const QString& name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
+}
+
+// Where exported files go unless the user picks another folder: the documents folder.
+QString exportFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
 
 // A guarded handler that takes no notice of the signal's arguments.
@@ -246,9 +253,10 @@ void PlanWindow::build() {
                 dialog->exec();
             }));
     connect(pdf, &QPushButton::clicked, this, guardedIgnoringArgs([this] {
-                const QString path = QFileDialog::getSaveFileName(
-                    this, QStringLiteral("导出 PDF"), name_ + QStringLiteral(".pdf"),
-                    QStringLiteral("PDF 文件 (*.pdf)"));
+                const QString path =
+                    QFileDialog::getSaveFileName(this, QStringLiteral("导出 PDF"),
+                                                 exportFolder() + name_ + QStringLiteral(".pdf"),
+                                                 QStringLiteral("PDF 文件 (*.pdf)"));
                 if (path.isEmpty()) return;
                 exportPdfTo(path);
                 showAppMessage(QStringLiteral("已导出到 %1").arg(path));
@@ -257,9 +265,10 @@ void PlanWindow::build() {
                 const QString xlsx = QStringLiteral("Excel 工作簿 (*.xlsx)");
                 const QString csv = QStringLiteral("CSV 文件 (*.csv)");
                 QString filter = xlsx;
-                QString path = QFileDialog::getSaveFileName(
-                    this, QStringLiteral("导出表格"), name_ + QStringLiteral(".xlsx"),
-                    xlsx + QStringLiteral(";;") + csv, &filter);
+                QString path =
+                    QFileDialog::getSaveFileName(this, QStringLiteral("导出表格"),
+                                                 exportFolder() + name_ + QStringLiteral(".xlsx"),
+                                                 xlsx + QStringLiteral(";;") + csv, &filter);
                 if (path.isEmpty()) return;
                 if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) &&
                     !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))

@@ -267,18 +267,20 @@ class TestPlanWindow : public QObject {
                      "2,大学01,计算机科学与技术,689,2017,2100,90%,可报,\"离家近, \"\"首选\"\"\""));
         QVERIFY_THROWS_EXCEPTION(vt::FileError, w.exportTableTo(dir_->path() + "/志愿表.txt"));
 
-        if (QStandardPaths::findExecutable("python3").isEmpty()) QSKIP("python3 missing");
+        // The system's Python, where python3-openpyxl is installed.
+        const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+        if (python.isEmpty()) QSKIP("python3 missing");
         const QString xlsx = dir_->path() + "/志愿表.xlsx";
         w.exportTableTo(xlsx);
         QProcess p;
-        p.start("python3", {"-c",
-                            "import sys, openpyxl\n"
-                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                            "for row in ws.iter_rows(values_only=True): print('|'.join('' if v is "
-                            "None else str(v) for v in row))",
-                            xlsx});
+        p.start(python, {"-c",
+                         "import sys, openpyxl\n"
+                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                         "for row in ws.iter_rows(values_only=True): print('|'.join('' if v is "
+                         "None else str(v) for v in row))",
+                         xlsx});
         QVERIFY(p.waitForFinished(30000));
-        if (p.exitCode() != 0) QSKIP("python3-openpyxl missing");
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QStringList rows =
             QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 4);
