@@ -219,7 +219,7 @@ void PlanWindow::build() {
                                [this] { moveSelection(-1); });
     QAction* downAction = action(QStringLiteral("下移"), QKeySequence(Qt::CTRL | Qt::Key_Down),
                                  [this] { moveSelection(1); });
-    QAction* removeAction =
+    QAction* removeChoices =
         action(QStringLiteral("删除"), QKeySequence::Delete, [this] { removeSelection(); });
     QAction* explainAction =
         action(QStringLiteral("计算过程"), QKeySequence(), [this] { explainCurrent(); });
@@ -230,7 +230,10 @@ void PlanWindow::build() {
                [this] { doc_->undoStack()->redo(); });
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* a : {upAction, downAction, removeAction, explainAction}) table_->addAction(a);
+    for (QAction* a : {upAction, downAction, removeChoices, explainAction}) table_->addAction(a);
+    // Delete removes choices only while the table has the focus.
+    QWidget::removeAction(removeChoices);
+    removeChoices->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     connect(up, &QPushButton::clicked, this, guardedIgnoringArgs([this] { moveSelection(-1); }));
     connect(down, &QPushButton::clicked, this, guardedIgnoringArgs([this] { moveSelection(1); }));
