@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cmath>
+#include <limits>
 
 #include "platform/Errors.h"
 
@@ -37,8 +39,12 @@ fitting::Lines linesFromJson(const QJsonValue& value) {
     if (!value.isArray() || a.size() != 3) damaged(QStringLiteral("批次线不是三个数"));
     fitting::Lines lines{};
     for (int i = 0; i < 3; ++i) {
-        if (!a[i].isDouble()) damaged(QStringLiteral("批次线不是数"));
-        lines[i] = static_cast<float>(a[i].toDouble());
+        // Lines are held in single precision: a number beyond it is no line.
+        const double value = a[i].toDouble();
+        if (!a[i].isDouble() || !std::isfinite(value) ||
+            std::fabs(value) > std::numeric_limits<float>::max())
+            damaged(QStringLiteral("批次线不是数"));
+        lines[i] = static_cast<float>(value);
     }
     return lines;
 }

@@ -87,6 +87,9 @@ class TestPlanStore : public QObject {
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("wrong shape") << QByteArray(
             "{\"format\":\"veltrano-plan\",\"version\":1,\"choices\":[{\"school\":5}]}");
+        QTest::newRow("line beyond single") << QByteArray(
+            "{\"format\":\"veltrano-plan\",\"version\":1,\"fitting\":{\"current\":[1e39,2,3]},"
+            "\"choices\":[]}");
         QTest::newRow("bad lines") << QByteArray(
             "{\"format\":\"veltrano-plan\",\"version\":1,\"fitting\":{\"current\":[1,2]},"
             "\"choices\":[]}");
