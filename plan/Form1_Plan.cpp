@@ -35,7 +35,11 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 // the estimate cell's tooltip, closes the plan window with the main window.
 class PlanHook : public QObject {
   public:
-    explicit PlanHook(TForm1* form) : QObject(form), form_(form) {}
+    explicit PlanHook(TForm1* form)
+        : QObject(form),
+          form_(form),
+          watchedForm_(form),
+          viewport_(form->StringGrid1->viewport()) {}
     ~PlanHook() override { delete window_; }
 
     vt::plan::PlanWindow* window() {
@@ -87,10 +91,11 @@ class PlanHook : public QObject {
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_ && event->type() == QEvent::Close) {
+        // Compared as plain objects: events also arrive while the window is being destroyed.
+        if (watched == watchedForm_ && event->type() == QEvent::Close) {
             // The main window always closes; the plan window goes with it.
             if (window_) window_->close();
-        } else if (watched == form_->StringGrid1->viewport() && event->type() == QEvent::ToolTip) {
+        } else if (watched == viewport_ && event->type() == QEvent::ToolTip) {
             bool handled = false;
             vt::runGuarded([&] {
                 const auto* help = static_cast<QHelpEvent*>(event);
@@ -111,6 +116,8 @@ class PlanHook : public QObject {
 
   private:
     TForm1* form_;
+    const QObject* watchedForm_;
+    const QObject* viewport_;
     QPointer<vt::plan::PlanWindow> window_;
 };
 
