@@ -171,31 +171,34 @@ void TForm1::setUpPlan() {
     connect(shortcut, &QShortcut::activated, hook,
             vt::guarded([hook] { hook->window()->showAndRaise(); }));
 
+    // Entries only where they apply: a result row selected, the current row a result row.
     vt::GridMenu::of(StringGrid1)->addFiller([this, hook](QMenu& menu) {
         const QList<int> rows = hook->selectedResultRows();
-        QAction* add = menu.addAction(QStringLiteral("加入志愿表"));
-        add->setEnabled(!rows.isEmpty());
-        QObject::connect(add, &QAction::triggered, hook, vt::guarded([hook, rows](bool) {
-                             QList<Choice> choices;
-                             for (int row : rows) choices << hook->resultChoice(row);
-                             vt::plan::PlanWindow* window = hook->window();
-                             window->showAndRaise();
-                             window->addChoices(choices, hook->shown_);
-                         }));
+        if (!rows.isEmpty()) {
+            QAction* add = menu.addAction(QStringLiteral("加入志愿表"));
+            QObject::connect(add, &QAction::triggered, hook, vt::guarded([hook, rows](bool) {
+                                 QList<Choice> choices;
+                                 for (int row : rows) choices << hook->resultChoice(row);
+                                 vt::plan::PlanWindow* window = hook->window();
+                                 window->showAndRaise();
+                                 window->addChoices(choices, hook->shown_);
+                             }));
+        }
         const int current = StringGrid1->currentRow();
-        QAction* explain = menu.addAction(QStringLiteral("计算过程"));
-        explain->setEnabled(hook->isResultRow(current));
-        QObject::connect(explain, &QAction::triggered, hook,
-                         vt::guarded([this, hook, current](bool) {
-                             vt::plan::showExplanation(this, hook->explanation(current));
-                         }));
+        if (hook->isResultRow(current)) {
+            QAction* explain = menu.addAction(QStringLiteral("计算过程"));
+            QObject::connect(explain, &QAction::triggered, hook,
+                             vt::guarded([this, hook, current](bool) {
+                                 vt::plan::showExplanation(this, hook->explanation(current));
+                             }));
+        }
     });
 
     vt::GridMenu::of(DBGrid1)->addFiller([this, hook](QMenu& menu) {
         if (!QuerySql.startsWith(vt::sql::kLoadMajorLines)) return;
         const QList<Choice> choices = majorLineChoices(*this);
+        if (choices.isEmpty()) return;
         QAction* add = menu.addAction(QStringLiteral("加入志愿表"));
-        add->setEnabled(!choices.isEmpty());
         QObject::connect(add, &QAction::triggered, hook, vt::guarded([hook, choices](bool) {
                              vt::plan::PlanWindow* window = hook->window();
                              window->showAndRaise();

@@ -47,12 +47,13 @@ QStringList fixture() {
     return s;
 }
 
-QList<QAction*> entries(QAbstractItemView* grid) {
+// The texts of the menu's entries (its actions go with the menu).
+QStringList entries(QAbstractItemView* grid) {
     QMenu menu;
     vt::GridMenu::of(grid)->fill(menu);
-    QList<QAction*> out;
+    QStringList out;
     for (QAction* a : menu.actions())
-        if (!a->isSeparator()) out << a;
+        if (!a->isSeparator()) out << a->text();
     return out;
 }
 
@@ -69,11 +70,7 @@ ChartWindow* trigger(TForm1& form, QAbstractItemView* grid, const QString& text)
     return nullptr;
 }
 
-QStringList texts(const QList<QAction*>& actions) {
-    QStringList out;
-    for (QAction* a : actions) out << a->text();
-    return out;
-}
+QStringList texts(const QStringList& entries) { return entries; }
 
 template <class T>
 QList<T*> seriesOf(QChart* chart) {

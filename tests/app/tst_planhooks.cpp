@@ -111,7 +111,7 @@ class TestPlanHooks : public QObject {
         QMenu menu;
         vt::GridMenu::of(grid)->fill(menu);
         QAction* add = entry(menu, QStringLiteral("加入志愿表"));
-        QVERIFY(add && add->isEnabled());
+        QVERIFY(add);
         QVERIFY(!planWindow());
         add->trigger();
         QVERIFY(planWindow() && planWindow()->isVisible());
@@ -169,13 +169,17 @@ class TestPlanHooks : public QObject {
         grid->setCurrentCell(0, 1);
         QMenu header;
         vt::GridMenu::of(grid)->fill(header);
-        QVERIFY(!entry(header, QStringLiteral("计算过程"))->isEnabled());
+        QVERIFY(!entry(header, QStringLiteral("计算过程")));
+        QVERIFY(!entry(header, QStringLiteral("加入志愿表")));
     }
 
     void majorLinesGoIntoThePlan() {
         vt::test::MessageRecorder rec;
         auto form = std::make_unique<TForm1>();
         form->FormCreate();
+        QMenu noFitting;  // no fitting yet: the result grid offers nothing
+        vt::GridMenu::of(form->StringGrid1)->fill(noFitting);
+        QVERIFY(noFitting.isEmpty());
         form->bsSkinButtonsBar1Sections0Items0Click();  // 高校录: no entry
         QMenu none;
         vt::GridMenu::of(form->DBGrid1)->fill(none);
