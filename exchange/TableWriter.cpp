@@ -162,8 +162,14 @@ class XlsxWriter final : public TableWriter {
         lxw_col_t col = 0;
         for (const QVariant& c : cells) {
             if (isNumberCell(c)) {
+                // A spreadsheet number is a double: integers beyond 2^53 go in as text so no
+                // digit is lost.
                 const double v = c.toDouble();
-                if (std::isfinite(v)) {
+                constexpr qint64 kExact = qint64(1) << 53;
+                const bool exact = c.typeId() == QMetaType::Double ||
+                                   c.typeId() == QMetaType::Float ||
+                                   (c.toLongLong() <= kExact && c.toLongLong() >= -kExact);
+                if (std::isfinite(v) && exact) {
                     check(worksheet_write_number(sheet_, row_, col, v, nullptr));
                     noteWidth(col, cellText(c));
                 } else {
