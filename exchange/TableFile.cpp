@@ -37,8 +37,11 @@ QString decodeText(const QByteArray& bytes, QString* encoding) {
 
 // Splits text into records by RFC 4180 with the given separator. Each record keeps the line
 // it starts on. Returns false when a quote is left open at the end.
+// A record where text follows a closing quote is marked in `malformed` when given (the
+// separator guess then discounts it).
 bool splitRecords(const QString& text, QChar separator, std::vector<SourceRow>& out,
-                  qint64 maxRecords, qint64* openQuoteLine) {
+                  qint64 maxRecords, qint64* openQuoteLine,
+                  std::vector<bool>* malformed = nullptr) {
     const QChar* p = text.constData();
     const QChar* const end = p + text.size();
     qint64 line = 1;
@@ -47,6 +50,8 @@ bool splitRecords(const QString& text, QChar separator, std::vector<SourceRow>& 
     QString field;
     bool quoted = false;
     bool fieldStarted = false;
+    bool afterQuote = false;
+    bool badRecord = false;
     auto endField = [&] {
         row.cells << field;
         field.clear();
@@ -57,10 +62,17 @@ bool splitRecords(const QString& text, QChar separator, std::vector<SourceRow>& 
         // A record of one empty field is a blank line.
         if (row.cells.size() == 1 && row.cells.front().isEmpty()) row.cells.clear();
         out.push_back(std::move(row));
+        if (malformed) malformed->push_back(badRecord);
+        badRecord = false;
         row = SourceRow();
     };
     while (p < end) {
         const QChar ch = *p++;
+        if (afterQuote && !quoted) {
+            afterQuote = false;
+            if (ch != separator && ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
+                badRecord = true;
+        }
         if (quoted) {
             if (ch == QLatin1Char('"')) {
                 if (p < end && *p == QLatin1Char('"')) {
@@ -68,6 +80,7 @@ bool splitRecords(const QString& text, QChar separator, std::vector<SourceRow>& 
                     ++p;
                 } else {
                     quoted = false;
+                    afterQuote = true;
                 }
             } else {
                 if (ch == QLatin1Char('\n') ||
@@ -103,23 +116,32 @@ bool splitRecords(const QString& text, QChar separator, std::vector<SourceRow>& 
 }
 
 // The separator that splits the most of the first lines into the same number (above one) of
-// fields.
+// fields, among those whose quotes are well formed on the most lines.
 QChar detectSeparator(const QString& text) {
     const std::array<QChar, 3> candidates = {QLatin1Char('\t'), QLatin1Char(','), QLatin1Char(';')};
     QChar best = QLatin1Char(',');
     qint64 bestScore = 0;
+    qint64 bestMalformed = 0;
     const QString sample = text.left(64 * 1024);
     for (const QChar sep : candidates) {
         std::vector<SourceRow> rows;
+        std::vector<bool> malformed;
         qint64 open = 0;
-        splitRecords(sample, sep, rows, 100, &open);
+        splitRecords(sample, sep, rows, 100, &open, &malformed);
         std::map<qsizetype, qint64> counts;
-        for (const SourceRow& r : rows)
-            if (r.cells.size() > 1) ++counts[r.cells.size()];
+        qint64 bad = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (malformed[i])
+                ++bad;
+            else if (rows[i].cells.size() > 1)
+                ++counts[rows[i].cells.size()];
+        }
         qint64 score = 0;
         for (const auto& [fields, n] : counts) score = std::max(score, n);
-        if (score > bestScore) {
+        if (score == 0) continue;
+        if (bestScore == 0 || bad < bestMalformed || (bad == bestMalformed && score > bestScore)) {
             bestScore = score;
+            bestMalformed = bad;
             best = sep;
         }
     }

@@ -12,6 +12,8 @@ using vt::exchange::TableFile;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const TableFile file = TableFile::fromBytes(bytes(data, size), QStringLiteral("f.xlsx"));
+        // An .xls inside (an OLE file) is read from a path only; the .xls reader is FreeXL's.
+        if (file.kind() != vt::exchange::FileKind::Xlsx) return 0;
         VT_FUZZ_CHECK(!file.sheetNames().isEmpty());
         for (int s = 0; s < file.sheetNames().size() && s < 4; ++s) {
             try {
