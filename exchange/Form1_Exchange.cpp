@@ -9,8 +9,11 @@
 
 #include "app/GridMenu.h"
 #include "app/TForm1.h"
+#include "database/Connection.h"
+#include "database/GuardedLoad.h"
 #include "database/ResultStore.h"
 #include "exchange/FileDialogs.h"
+#include "exchange/ImportDialog.h"
 #include "exchange/TableExport.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
@@ -51,6 +54,32 @@ void exportSource(QWidget* parent, const vt::exchange::TableSource& source,
                                .arg(QDir::toNativeSeparators(path)));
 }
 
+// Opens the import dialog on a file the user picks; true when rows were written.
+bool importInto(TForm1& form, const QString& table, bool fixedTable) {
+    const QString path = vt::exchange::askOpenPath(&form, QStringLiteral("选择要导入的文件"),
+                                                   vt::exchange::tableOpenFilters());
+    if (path.isEmpty()) return false;
+    const QString database = form.ADOQuery1->ConnectionString.isEmpty()
+                                 ? vt::databasePath()
+                                 : vt::parseConnectionText(form.ADOQuery1->ConnectionString).path;
+    vt::exchange::ImportDialog dialog(database, table, fixedTable, &form);
+    dialog.openFile(path);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// The table the data grid shows, when it is one an import can write into.
+QString shownImportTable(const TForm1& form) {
+    const auto* result = dynamic_cast<const vt::ResultStore*>(
+        form.ADOQuery1->Active() ? form.ADOQuery1->Result() : nullptr);
+    if (!result || !vt::exchange::importTables().contains(result->table())) return {};
+    return result->table();
+}
+
+// After an import into the table the data grid shows, the grid loads its statement again.
+void reloadIfShown(TForm1& form, const QString& table) {
+    if (shownImportTable(form) == table) vt::guardedLoad(*form.ADOQuery1, form.QuerySql);
+}
+
 }  // namespace
 
 void TForm1::setUpExchange() {
@@ -79,12 +108,31 @@ void TForm1::setUpExchange() {
         a->setObjectName(QStringLiteral("DBGrid1Export"));
         connect(a, &QAction::triggered, this,
                 vt::guarded([exportDataGrid](bool) { exportDataGrid(); }));
+        const QString table = shownImportTable(*this);
+        if (table.isEmpty()) return;
+        QAction* in = menu.addAction(QStringLiteral("导入数据到本表…"));
+        in->setObjectName(QStringLiteral("DBGrid1Import"));
+        connect(in, &QAction::triggered, this, vt::guarded([this, table](bool) {
+                    if (importInto(*this, table, true)) reloadIfShown(*this, table);
+                }));
     });
     vt::GridMenu::of(StringGrid1)->addFiller([this, exportResultGrid](QMenu& menu) {
         QAction* a = menu.addAction(kExportEntry);
         a->setObjectName(QStringLiteral("StringGrid1Export"));
         connect(a, &QAction::triggered, this,
                 vt::guarded([exportResultGrid](bool) { exportResultGrid(); }));
+        const QList<std::pair<QString, QString>> imports = {
+            {QStringLiteral("导入平行投档分数线…"), QStringLiteral("平行投档分数线（普通类）")},
+            {QStringLiteral("导入拟合批次线…"), QStringLiteral("拟合批次线")}};
+        for (const auto& [text, table] : imports) {
+            QAction* in = menu.addAction(text);
+            in->setObjectName(table == QStringLiteral("拟合批次线")
+                                  ? QStringLiteral("StringGrid1ImportBatchLines")
+                                  : QStringLiteral("StringGrid1ImportParallelLines"));
+            connect(in, &QAction::triggered, this, vt::guarded([this, table = table](bool) {
+                        if (importInto(*this, table, true)) reloadIfShown(*this, table);
+                    }));
+        }
     });
 
     // Ctrl+E exports the grid that has the focus.

@@ -3,12 +3,15 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/GridMenu.h"
 #include "app/TForm1.h"
 #include "exchange/FileDialogs.h"
+#include "exchange/ImportDialog.h"
 #include "platform/ExeDir.h"
 #include "query/GridModel.h"
 #include "support/AppTestMain.h"
@@ -156,6 +159,62 @@ class TestExchange : public QObject {
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.messages().front().kind, vt::MessageKind::Error);
         QVERIFY(messages.texts().front().contains(QStringLiteral("无法写入文件")));
+    }
+
+    void menuEntries() {
+        MessageRecorder messages;
+        TForm1& w = form();
+        QMenu menu;
+        auto texts = [&](QAbstractItemView* grid) {
+            menu.clear();
+            vt::GridMenu::of(grid)->fill(menu);
+            QStringList out;
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator()) out << a->text();
+            return out;
+        };
+        w.bsSkinButtonsBar1Sections0Items2Click();
+        QCOMPARE(texts(w.DBGrid1), (QStringList{"导出…", "导入数据到本表…"}));
+        QCOMPARE(texts(w.StringGrid1),
+                 (QStringList{"导出…", "导入平行投档分数线…", "导入拟合批次线…"}));
+        // A grid without a result offers export only.
+        w.ADOQuery1->Close();
+        QCOMPARE(texts(w.DBGrid1), (QStringList{"导出…"}));
+    }
+
+    // Import from the data grid's entry: the dialog opens on the chosen file, the rows go in,
+    // the grid shows them, with its filter kept.
+    void importFromDataGridReloadsIt() {
+        MessageRecorder messages;
+        TForm1& w = form();
+        w.bsSkinButtonsBar1Sections0Items2Click();
+        w.bsSkinComboBox1->setCurrentIndex(w.bsSkinComboBox1->findText(QStringLiteral("考生地区")));
+        w.bsSkinEdit1->setText(QStringLiteral("浙江"));
+        w.bsSkinButton1Click();
+        QCOMPARE(w.DBGrid1Model->rowCount(), 3);
+        answer_ = dir_.filePath(QStringLiteral("in.csv"));
+        QFile f(answer_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "专业名称,学校名称,平均分,最高分,生源地,科类,年份,批次\n"
+            "物理,浙江大学,640,650,浙江,理科,2018,一批\n"
+            "化学,复旦大学,641,651,上海,理科,2018,一批\n");
+        f.close();
+        bool clicked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog =
+                qobject_cast<vt::exchange::ImportDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->findChild<QPushButton*>(QStringLiteral("ImportRun"))->click();
+            clicked = true;
+        });
+        QMenu menu;
+        entry(w.DBGrid1, menu, QStringLiteral("导入数据到本表…"))->trigger();
+        QVERIFY(clicked);
+        QCOMPARE(messages.texts().back(), QStringLiteral("已导入“专业分数线”：2 行。"));
+        QCOMPARE(w.DBGrid1Model->rowCount(), 4);  // the filter 浙江 still applies
+        QCOMPARE(db_->rows(QStringLiteral("select count(*) from 专业分数线")).front().front(),
+                 QVariant(qint64(6)));
     }
 };
 

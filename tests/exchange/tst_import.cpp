@@ -69,9 +69,8 @@ class TstImport : public QObject {
         QCOMPARE(findHeaderRow(rows, parallelColumns()), 2);
         QCOMPARE(defaultMapping(rows[2].cells, parallelColumns()), (std::vector<int>{1, 2, 3, 4}));
         // The column's own name wins over a synonym; line breaks and brackets are ignored.
-        QCOMPARE(
-            defaultMapping({"投档线", "分数线", "学校\n名称", "（位次）"}, parallelColumns()),
-            (std::vector<int>{2, -1, 1, 3}));
+        QCOMPARE(defaultMapping({"投档线", "分数线", "学校\n名称", "（位次）"}, parallelColumns()),
+                 (std::vector<int>{2, -1, 1, 3}));
         QCOMPARE(findHeaderRow(rowsOf({{"a", "b"}, {"c"}}), parallelColumns()), -1);
     }
 
