@@ -20,8 +20,12 @@ namespace {
 const QByteArray kCrLf("\r\n");
 }
 
+// Besides letters, digits and "-._~", which are never encoded, these stand as they are inside
+// the double-quoted style attribute, the unquoted CSS url( token and a URL path alike. "&" (a
+// character reference in HTML), quotes, parentheses, blanks, "\\", "%", "#", "?" and the like
+// do not.
 QString backgroundFolder(const QString& folder) {
-    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(folder, "/!$*+,;=:@"));
 }
 
 QString htmlHead(const QString& folder) {

@@ -16,10 +16,12 @@ extern const QString kFragment2;
 extern const QString kFragment3;
 extern const QString kFragment4;
 
-// The folder as it is written inside `url(` of the left column's background: a file URL in
-// which every character other than letters, digits, "-._~" and "/" is percent-encoded (UTF-8),
-// so that blanks, brackets, quotes and Chinese characters in the folder cannot end the CSS
-// token early or be misread. Keeps the trailing separator.
+// The folder as it is written inside `url(` of the left column's background: the folder path
+// itself, with its trailing separator, no quotes and no scheme. A character that would end the
+// CSS token or the attribute early, or that a URL path cannot hold (a blank, a quote, a
+// parenthesis, "\\", "%", "#", "?", "&", a control character, anything outside ASCII), is
+// percent-encoded (UTF-8) so the background is still found; every other character stays as it
+// is, so an ordinary folder is written byte for byte.
 QString backgroundFolder(const QString& folder);
 
 // Fragment 1 · the folder (see backgroundFolder) · fragment 2.

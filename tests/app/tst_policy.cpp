@@ -93,9 +93,11 @@ class TestPolicy : public QObject {
     void headFollowsTheProgramFolder() {
         makeDb({});
         TForm1& w = form();
-        const QString folderUrl = QStringLiteral("file://") +
-                                  QString::fromLatin1(QUrl::toPercentEncoding(vt::exeDir(), "/"));
-        QVERIFY(folderUrl.contains(QStringLiteral("/%E6%94%BF%E7%AD%96%20%E9%A1%B5-")));
+        // The folder's blank and Chinese characters are escaped, nothing else of it.
+        QString folderUrl = vt::exeDir();
+        QVERIFY(folderUrl.contains(QStringLiteral("/政策 页-")));
+        folderUrl.replace(QStringLiteral("政策 页"),
+                          QStringLiteral("%E6%94%BF%E7%AD%96%20%E9%A1%B5"));
         QCOMPARE(
             w.HtmlHead,
             QStringLiteral("<html><body><div id=\"c\" style=\"float:left;width:100%;height:100%\">"

@@ -16,6 +16,7 @@ class TestPageComposer : public QObject {
     void fragments();
     void head_data();
     void head();
+    void headDiffersOnlyInEscapedCharacters();
     void link();
     void documentText_data();
     void documentText();
@@ -44,24 +45,44 @@ void TestPageComposer::fragments() {
 
 void TestPageComposer::head_data() {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("written");
+    // An ordinary folder is written as it is: no scheme, no quotes, nothing encoded.
     QTest::newRow("plain") << "/opt/veltrano/"
-                           << "file:///opt/veltrano/";
+                           << "/opt/veltrano/";
+    QTest::newRow("build folder") << "/home/stu/veltrano-1.0/build/bin/"
+                                  << "/home/stu/veltrano-1.0/build/bin/";
+    QTest::newRow("unreserved and sub-delimiters kept") << "/a-b_c.d~e/f!g$h*i+j,k;l=m:n@o/"
+                                                        << "/a-b_c.d~e/f!g$h*i+j,k;l=m:n@o/";
+    // Only the characters that would break the attribute, the CSS token or the URL path are
+    // encoded; their neighbours stay.
     QTest::newRow("blank") << "/tmp/x y/"
-                           << "file:///tmp/x%20y/";
-    QTest::newRow("chinese") << QStringLiteral("/tmp/志愿/") << "file:///tmp/%E5%BF%97%E6%84%BF/";
-    QTest::newRow("css and url specials") << "/t/a(b)'c\"d%e#f?g\\h;/"
-                                          << "file:///t/a%28b%29%27c%22d%25e%23f%3Fg%5Ch%3B/";
-    QTest::newRow("unreserved kept") << "/a-b_c.d~e/"
-                                     << "file:///a-b_c.d~e/";
+                           << "/tmp/x%20y/";
+    QTest::newRow("chinese") << QStringLiteral("/tmp/志愿/") << "/tmp/%E5%BF%97%E6%84%BF/";
+    QTest::newRow("css, html and url specials")
+        << "/t/a(b)'c\"d%e#f?g\\h&i<j>k/"
+        << "/t/a%28b%29%27c%22d%25e%23f%3Fg%5Ch%26i%3Cj%3Ek/";
+    QTest::newRow("control and tab") << "/t/a\tb\x01"
+                                        "c/"
+                                     << "/t/a%09b%01c/";
+    QTest::newRow("outside the basic plane") << QStringLiteral("/t/😀/") << "/t/%F0%9F%98%80/";
 }
 
 void TestPageComposer::head() {
     QFETCH(QString, folder);
-    QFETCH(QString, url);
-    QCOMPARE(backgroundFolder(folder), url);
-    QCOMPARE(htmlHead(folder), kFragment1 + url + kFragment2);
-    QVERIFY(htmlHead(folder).contains(url + QStringLiteral("xxgkbg.png) repeat;")));
+    QFETCH(QString, written);
+    QCOMPARE(backgroundFolder(folder), written);
+    QCOMPARE(htmlHead(folder), kFragment1 + written + kFragment2);
+    QVERIFY(!htmlHead(folder).contains(QStringLiteral("file:")));
+}
+
+void TestPageComposer::headDiffersOnlyInEscapedCharacters() {
+    // A folder with blanks and Chinese characters: the head is the plain form with exactly
+    // those characters replaced by their escapes.
+    const QString folder = QStringLiteral("/tmp/志 愿-1/bin/");
+    QString expected = kFragment1 + folder + kFragment2;
+    expected.replace(QStringLiteral("志"), QStringLiteral("%E5%BF%97"))
+        .replace(QStringLiteral(" 愿"), QStringLiteral("%20%E6%84%BF"));
+    QCOMPARE(htmlHead(folder), expected);
 }
 
 void TestPageComposer::link() {
@@ -133,7 +154,7 @@ void TestPageComposer::categoryPage() {
                        gb(kFragment4) + kCrLf);
     QVERIFY(page.contains(gb(QStringLiteral(">1. 国家政策一</a><br><br>\r\n"))));
     QVERIFY(page.contains(gb(QStringLiteral(">3. 第三</a><br><br>\r\n"))));
-    QVERIFY(page.contains("file:///tmp/%E5%BF%97%20%E6%84%BF/xxgkbg.png) repeat;"));
+    QVERIFY(page.contains("url(/tmp/%E5%BF%97%20%E6%84%BF/xxgkbg.png) repeat;"));
     QVERIFY(!page.startsWith("\xEF\xBB\xBF"));
 
     // The overview's ten: numbers run to 10 without leading zeros.
