@@ -203,6 +203,13 @@ void ImportDialog::rebuildMapping() {
     int fileColumns = int(header.size());
     for (const SourceRow& r : rows_) fileColumns = std::max(fileColumns, int(r.cells.size()));
     fileColumns = std::min(fileColumns, 16384);
+    // The old boxes go at once: their deferred deletion would wait for the dialog's own loop to
+    // end, and they would show through until then.
+    for (int t = 0; t < mappingGrid_->rowCount(); ++t)
+        if (QWidget* old = mappingGrid_->cellWidget(t, 1)) {
+            mappingGrid_->removeCellWidget(t, 1);
+            old->hide();
+        }
     mappingGrid_->setRowCount(int(columns_.size()));
     for (int t = 0; t < int(columns_.size()); ++t) {
         mappingGrid_->setItem(t, 0, new QTableWidgetItem(columns_[std::size_t(t)].name));
@@ -267,6 +274,7 @@ void ImportDialog::refresh() {
                     r, c, new QTableWidgetItem(shownValue(shown.values[std::size_t(r)][c])));
         }
         preview_->setVerticalHeaderLabels(places);
+        preview_->resizeColumnsToContents();
         const ImportPlan all = planImport(rows_, header_, mapping(), columns_, place);
         QString text = summaryText(all, table(), false);
         text.replace(0, 3, QStringLiteral("将导入"));
