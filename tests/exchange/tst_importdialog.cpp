@@ -7,9 +7,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "exchange/ImportDialog.h"
 #include "exchange/TableWriter.h"
@@ -209,6 +211,33 @@ class TstImportDialog : public QObject {
         QCOMPARE(messages.texts().back(),
                  QStringLiteral("已替换“平行投档分数线（普通类）”：2 行。跳过：表头以上的标题 2 "
                                 "行，合计行 1 行。"));
+    }
+
+    // A large file shows the progress dialog; cancelling it rolls everything back.
+    void cancelledLargeImportChangesNothing() {
+        const QString path = dir_.filePath("big.csv");
+        QByteArray csv("校名,分数线,位次\n");
+        for (int i = 0; i < 30000; ++i)
+            csv += "学校" + QByteArray::number(i) + ",600," + QByteArray::number(i) + "\n";
+        writeFile(path, csv);
+        const QByteArray before = fileHash(db_->path());
+        MessageRecorder messages;
+        ImportDialog dialog(db_->path(), kParallel, true);
+        dialog.openFile(path);
+        bool sawProgress = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* p = dialog.findChild<QProgressDialog*>(QStringLiteral("ImportProgress"))) {
+                sawProgress = true;
+                p->cancel();
+            }
+        });
+        poll.start(0);
+        QVERIFY(!dialog.runImport());
+        poll.stop();
+        QVERIFY(sawProgress);
+        QCOMPARE(messages.texts().back(), QStringLiteral("导入已取消，数据库没有改动。"));
+        QCOMPARE(fileHash(db_->path()), before);
     }
 };
 
