@@ -301,7 +301,8 @@ void TableFile::loadSheetNames() {
             sheets_ = {QFileInfo(fileName_).completeBaseName()};
             break;
         case FileKind::Xlsx:
-            sheets_ = XlsxReader(bytes_, fileName_).sheetNames();
+            if (!xlsx_) xlsx_ = std::make_shared<const XlsxReader>(bytes_, fileName_);
+            sheets_ = xlsx_->sheetNames();
             break;
         case FileKind::Xls:
             if (path_.isEmpty())
@@ -316,7 +317,7 @@ std::vector<SourceRow> TableFile::readSheet(int index) const {
         case FileKind::Text:
             return readCsv(bytes_, fileName_);
         case FileKind::Xlsx:
-            return XlsxReader(bytes_, fileName_).readSheet(index);
+            return (xlsx_ ? *xlsx_ : XlsxReader(bytes_, fileName_)).readSheet(index);
         case FileKind::Xls:
             return xlsRows(path_, fileName_, index);
     }

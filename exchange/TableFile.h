@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -45,6 +46,8 @@ FileKind sniffKind(const QByteArray& head);
 
 // A table file opened for reading: its sheets (a text file has one, named after the file) and
 // each sheet's rows.
+class XlsxReader;
+
 class TableFile {
   public:
     // Reads the file; throws ReadError when it is missing, empty, or not what its name says
@@ -71,6 +74,7 @@ class TableFile {
     QString fileName_;
     QByteArray bytes_;
     QStringList sheets_;
+    std::shared_ptr<const XlsxReader> xlsx_;  // the workbook's parts, read once
 };
 
 }  // namespace vt::exchange
