@@ -6,8 +6,8 @@
 BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
-           libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev libxlsxwriter-dev \
-           libminizip-dev libfreexl-dev
+           libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev \
+           qt6-charts-dev qt6-svg-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz

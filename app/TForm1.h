@@ -211,6 +211,8 @@ public:
     void setUpFittingPage();  // called once by the constructor: signal wiring
     // Counts the fills of the result grid; a running fill stops when a newer one starts.
     quint64 FittingRun = 0;
+    // The equivalent score E of the result the grid shows; 0 before the first fill.
+    float FittingEquivalent = 0;
     // end of fitting section
 
     // ---- capabilities beyond the form, each in its own folder; the window only hooks them in

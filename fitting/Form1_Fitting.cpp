@@ -202,6 +202,7 @@ void TForm1::Button1Click() {
     };
 
     vt::guardedLoad(*ADOQuery2, statement, [&] {
+        FittingEquivalent = equivalent;
         QTableWidget* grid = StringGrid1;
         for (int row = 0; row < grid->rowCount(); ++row)
             for (int column = 0; column < grid->columnCount(); ++column)
