@@ -7,7 +7,8 @@ BUILD   ?= build
 JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
            libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev \
-           qt6-charts-dev qt6-svg-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
+           qt6-charts-dev qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox \
+           xdotool curl libxlsxwriter-dev libminizip-dev libfreexl-dev
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
@@ -17,7 +18,7 @@ FUZZ_TARGETS := $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps configure build run test sanitize-test fuzz-build fuzz-smoke fuzz clean
+.PHONY: all deps configure build run test sanitize-test fuzz-build fuzz-smoke fuzz deb clean
 
 all: build
 
@@ -40,9 +41,25 @@ build: configure
 run: build
 	cd $(BUILD)/bin && ./veltrano
 
-test: build
+# The package test (label "package") checks the package `make deb` leaves in $(DEB_BUILD).
+test: build deb
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test fuzz-smoke
+
+# The Debian package: a Release tree of its own without the tests, built with Debian's hardening
+# flags (dpkg-buildflags); CPack's DEB generator computes the library dependencies
+# (dpkg-shlibdeps) and leaves $(DEB_BUILD)/veltrano_*.deb.
+DEB_BUILD ?= $(BUILD)/deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+$(DEB_BUILD)/CMakeCache.txt:
+	CXXFLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	    cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF $(LAUNCHER)
+
+deb: deps $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j$(JOBS)
+	rm -f $(DEB_BUILD)/veltrano_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
 
 # The sanitizer options, the leak suppressions and the "webengine" label live with the tests
 # (tests/CMakeLists.txt, tests/lsan.supp), so a plain ctest in $(ASAN_BUILD) checks the same.

@@ -1,12 +1,19 @@
 #include "app/Application.h"
 
-#include "app/TForm1.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-
 #include <unistd.h>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QTimer>
+
+#include "app/TForm1.h"
+#include "platform/DataFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/HandlerGuard.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Desktops match the window to the installed menu entry (and its icon) by this name.
+    setDesktopFileName(QStringLiteral("org.veltrano.Veltrano"));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -30,6 +37,10 @@ void prepareApplication() {
 }
 
 int runMainWindow() {
+    // An installed program keeps its files in the user's data folder; a writable program folder
+    // keeps them beside the executable as always.
+    const datafolder::Settled files = datafolder::settleForRunningProgram();
+    if (!files.error.isEmpty()) showErrorBox(files.error);
     TForm1* form = nullptr;
     try {
         form = new TForm1;
@@ -45,6 +56,9 @@ int runMainWindow() {
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
+    if (!files.announcement.isEmpty())
+        QTimer::singleShot(
+            0, form, [text = files.announcement] { runGuarded([&] { showAppMessage(text); }); });
     return QApplication::exec();
 }
 
