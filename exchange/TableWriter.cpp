@@ -1,5 +1,6 @@
 #include "exchange/TableWriter.h"
 
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
@@ -17,6 +18,20 @@
 namespace vt::exchange {
 
 namespace {
+
+QFileDevice::Permissions newFilePermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
+}
 
 FileError writeError(const QString& path) {
     return FileError(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)));
@@ -162,8 +177,14 @@ class XlsxWriter final : public TableWriter {
         lxw_col_t col = 0;
         for (const QVariant& c : cells) {
             if (isNumberCell(c)) {
+                // A spreadsheet number is a double: integers beyond 2^53 go in as text so no
+                // digit is lost.
                 const double v = c.toDouble();
-                if (std::isfinite(v)) {
+                constexpr qint64 kExact = qint64(1) << 53;
+                const bool exact = c.typeId() == QMetaType::Double ||
+                                   c.typeId() == QMetaType::Float ||
+                                   (c.toLongLong() <= kExact && c.toLongLong() >= -kExact);
+                if (std::isfinite(v) && exact) {
                     check(worksheet_write_number(sheet_, row_, col, v, nullptr));
                     noteWidth(col, cellText(c));
                 } else {
@@ -188,6 +209,10 @@ class XlsxWriter final : public TableWriter {
             QFile::remove(tempPath_);
             throw writeError(path_);
         }
+        // The temporary file was made private; the export gets the permissions a new file (or
+        // the file it replaces) has.
+        QFile::setPermissions(
+            tempPath_, QFileInfo::exists(path_) ? QFile::permissions(path_) : newFilePermissions());
         if (std::rename(QFile::encodeName(tempPath_).constData(),
                         QFile::encodeName(path_).constData()) != 0) {
             QFile::remove(tempPath_);

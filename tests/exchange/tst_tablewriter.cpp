@@ -83,6 +83,8 @@ class TstTableWriter : public QObject {
         const QString path = dir.filePath(QStringLiteral("t.xlsx"));
         writeSample(path, TableFormat::Xlsx);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.xlsx")});
+        // Not the private mode of the temporary file it was written as.
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadGroup);
         const auto zip = ZipArchive::fromBytes(readAll(path));
         QVERIFY(zip);
         const QByteArray sheet = zip->read(QStringLiteral("xl/worksheets/sheet1.xml")).value_or("");
