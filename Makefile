@@ -11,7 +11,8 @@ JOBS    ?= 2
 PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev libsqlcipher-dev sqlcipher \
            libgl-dev fonts-wqy-zenhei xvfb xauth clang libclang-rt-14-dev clang-format-14 clazy \
            qt6-charts-dev qt6-svg-dev dpkg-dev lintian appstream desktop-file-utils openbox \
-           xdotool curl
+           xdotool curl \
+           libxlsxwriter-dev libminizip-dev libfreexl-dev poppler-utils python3-openpyxl
 
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz

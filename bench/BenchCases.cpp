@@ -23,9 +23,11 @@
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "bench/BenchData.h"
+#include "bench/ExchangeCases.h"
 #include "bench/Floor.h"
 #include "bench/Probe.h"
 #include "database/Dialect.h"
+#include "database/ResultStore.h"
 #include "database/Statements.h"
 #include "fitting/Fitting.h"
 #include "platform/ExeDir.h"
@@ -396,7 +398,8 @@ void caseCategory(Session& s) {
 }  // namespace
 
 const std::vector<std::string>& caseNames() {
-    static const std::vector<std::string> names = {"load", "filter", "sort", "fitting", "category"};
+    static const std::vector<std::string> names = {"load",     "filter", "sort",  "fitting",
+                                                   "category", "export", "import"};
     return names;
 }
 
@@ -417,6 +420,20 @@ int runCase(const std::string& name, const std::string& dataDir, char* argv0) {
             caseFitting(session);
         else if (name == "category")
             caseCategory(session);
+        else if (name == "export") {
+            openQueryPage(session);
+            FloorResult text;
+            {
+                FloorConnection db(session.databasePath());
+                text = db.read(sql::kLoadMajorLines.toStdString());
+            }
+            loadMajorLines(session);
+            const auto* result =
+                dynamic_cast<const ResultStore*>(session.form->ADOQuery1->Result());
+            require(result != nullptr, QStringLiteral("no result to export"));
+            caseExport(*result, static_cast<double>(text.textBytes) / 1024);
+        } else if (name == "import")
+            caseImport(session.databasePath());
         else
             throw CaseFailure("unknown case " + name);
     } catch (const std::exception& e) {

@@ -186,6 +186,19 @@ const TableRow kTableRows[] = {
      "engine reads the statement", Target::None, 0},
     {"category-loaded", "… until the web view has finished loading it",
      "engine reads the statement", Target::None, 0},
+    {"import-csv", "import 100,000 rows of 平行投档分数线（普通类） from CSV (read, plan, write)",
+     "bare prepared-insert loop over the same values, one transaction", Target::Ratio, 1.5},
+    {"import-xlsx", "import the same 100,000 rows from .xlsx",
+     "bare prepared-insert loop over the same values, one transaction", Target::Ratio, 1.5},
+    {"export-csv", "export the 1,000,000 rows of 专业分数线 the grid shows to CSV",
+     "the same bytes through one buffered stream", Target::Ratio, 1.5},
+    {"export-xlsx", "export them to .xlsx",
+     "libxlsxwriter's constant-memory mode fed the same values directly", Target::Ratio, 1.3},
+    {"export-csv-memory", "export to CSV: peak memory growth (MB) vs the result's text size (MB)",
+     "text size of the result", Target::Ratio, 0.25},
+    {"export-xlsx-memory",
+     "export to .xlsx: peak memory growth (MB) vs the result's text size (MB)",
+     "text size of the result", Target::Ratio, 0.25},
 };
 
 // Start-up pairs (program and minimal program) per round: a start-up on two cores varies by
@@ -341,10 +354,10 @@ int runDriver(const DriverOptions& options) {
                 if (values["floor_ms"] > 0)
                     values["ratio"] = values["program_ms"] / values["floor_ms"];
                 samples[row].add(values);
-                if (row == "load" && values["text_kb"] > 0) {
+                if ((row == "load" || row.rfind("export-", 0) == 0) && values["text_kb"] > 0) {
                     const double growth = values["growth_kb"] / 1024,
                                  text = values["text_kb"] / 1024;
-                    samples["load-memory"].add(
+                    samples[row + "-memory"].add(
                         {{"program_ms", growth}, {"floor_ms", text}, {"ratio", growth / text}});
                 }
             }
@@ -410,7 +423,9 @@ int runDriver(const DriverOptions& options) {
             continue;
         }
         const Samples& s = it->second;
-        const bool memoryRow = std::string(line.row) == "load-memory";
+        const std::string rowName = line.row;
+        const bool memoryRow =
+            rowName.size() > 7 && rowName.compare(rowName.size() - 7, 7, "-memory") == 0;
         const std::string unit = memoryRow ? " MB" : " ms";
         const double program = s.median("program_ms");
         const double floor = s.median("floor_ms");

@@ -30,10 +30,16 @@ Lines ratios(const Lines& current, const Lines& reference) {
     return r;
 }
 
+std::size_t scoreBand(float t, const Lines& current) {
+    for (std::size_t i = 0; i < current.size(); ++i)
+        if (t >= current[i]) return i;
+    return current.size();
+}
+
 float equivalentScore(float t, const Lines& current, const Lines& r) {
     const long double score = t;
-    for (std::size_t i = 0; i < current.size(); ++i)
-        if (t >= current[i]) return toSingle(checked(score * r[i]));
+    const std::size_t band = scoreBand(t, current);
+    if (band < current.size()) return toSingle(checked(score * r[band]));
     const long double sum = (static_cast<long double>(r[0]) + r[1]) + r[2];
     return toSingle(checked(checked(sum * score) * kOneThird));
 }

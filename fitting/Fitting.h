@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 
 namespace vt::fitting {
 
@@ -30,6 +31,10 @@ long double divide(long double a, long double b);
 
 // The three ratios current ÷ reference, each rounded to single.
 Lines ratios(const Lines& current, const Lines& reference);
+
+// The band total score t falls in: the first of the three current lines (0, 1, 2) that t
+// reaches; 3 when t is below all three.
+std::size_t scoreBand(float t, const Lines& current);
 
 // The equivalent reference-year score of total score t: the first band whose current line t
 // reaches converts by that band's ratio; below all three, by the mean of the ratios.

@@ -47,16 +47,13 @@ QStringList fixture() {
     return s;
 }
 
-// The menu's entries as a fresh menu would show them. The actions belong to the menu, so the
-// menu lives until the next call: the returned pointers stay valid for reading their texts.
-QList<QAction*> entries(QAbstractItemView* grid) {
-    static QMenu* menu = nullptr;
-    delete menu;
-    menu = new QMenu;
-    vt::GridMenu::of(grid)->fill(*menu);
-    QList<QAction*> out;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator()) out << a;
+// The texts of the entries of `grid`'s menu, read while the menu exists.
+QStringList entryTexts(QAbstractItemView* grid) {
+    QMenu menu;
+    vt::GridMenu::of(grid)->fill(menu);
+    QStringList out;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator()) out << a->text();
     return out;
 }
 
@@ -71,12 +68,6 @@ ChartWindow* trigger(TForm1& form, QAbstractItemView* grid, const QString& text)
     for (ChartWindow* w : form.findChildren<ChartWindow*>())
         if (!before.contains(w)) return w;
     return nullptr;
-}
-
-QStringList texts(const QList<QAction*>& actions) {
-    QStringList out;
-    for (QAction* a : actions) out << a->text();
-    return out;
 }
 
 template <class T>
@@ -121,18 +112,19 @@ class TestCharts : public QObject {
     void trendEntryOnlyForScoreLineTables() {
         MessageRecorder rec;
         auto form = makeForm();
-        QVERIFY(entries(form->DBGrid1).isEmpty());      // nothing loaded
+        // Nothing loaded: no chart entry (other features' entries, such as export, may be there).
+        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         form->bsSkinButtonsBar1Sections0Items0Click();  // 高校简介
         form->DBGrid1->setCurrentIndex(form->DBGrid1Model->index(0, 0));
-        QVERIFY(!texts(entries(form->DBGrid1)).contains(QStringLiteral("历年走势图")));
+        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         form->bsSkinButtonsBar1Sections0Items1Click();  // 历年分数线
         pickRow(*form, QStringLiteral("甲大学"));
-        QCOMPARE(texts(entries(form->DBGrid1)).count(QStringLiteral("历年走势图")), 1);
+        QCOMPARE(entryTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
         form->bsSkinButtonsBar1Sections0Items2Click();  // 专业分数线
         pickRow(*form, QStringLiteral("甲大学"));
-        QCOMPARE(texts(entries(form->DBGrid1)).count(QStringLiteral("历年走势图")), 1);
+        QCOMPARE(entryTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
         form->bsSkinButtonsBar1Sections0Items3Click();  // 浙江批次线
-        QVERIFY(!texts(entries(form->DBGrid1)).contains(QStringLiteral("历年走势图")));
+        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         QVERIFY(rec.texts().isEmpty());
     }
 
@@ -209,7 +201,8 @@ class TestCharts : public QObject {
     void fitMapEqualsTheGrid() {
         MessageRecorder rec;
         auto form = makeForm();
-        QVERIFY(entries(form->StringGrid1).isEmpty());  // no fitting yet
+        QVERIFY(!entryTexts(form->StringGrid1)
+                     .contains(QStringLiteral("结果分布图")));  // no fitting yet
         form->BatchLineNow1 = 600;
         form->BatchLineNow2 = 500;
         form->BatchLineNow3 = 400;
