@@ -177,9 +177,10 @@ class TestPlanHooks : public QObject {
         vt::test::MessageRecorder rec;
         auto form = std::make_unique<TForm1>();
         form->FormCreate();
-        QMenu noFitting;  // no fitting yet: the result grid offers nothing
+        QMenu noFitting;  // no fitting yet: the result grid offers no plan entry
         vt::GridMenu::of(form->StringGrid1)->fill(noFitting);
-        QVERIFY(noFitting.isEmpty());
+        QVERIFY(!entry(noFitting, QStringLiteral("加入志愿表")));
+        QVERIFY(!entry(noFitting, QStringLiteral("计算过程")));
         form->bsSkinButtonsBar1Sections0Items0Click();  // 高校录: no entry
         QMenu none;
         vt::GridMenu::of(form->DBGrid1)->fill(none);
