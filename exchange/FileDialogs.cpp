@@ -50,7 +50,6 @@ QString withFilterSuffix(const QString& path, const QString& chosenFilter) {
 QString askTableSavePath(QWidget* parent, const QString& suggestedName) {
     if (answer()) return answer()(true, suggestedName);
     const QStringList filters = tableSaveFilters();
-    QString chosen = filters.front();
     QFileDialog dialog(parent, QStringLiteral("导出"), startFolder(),
                        filters.join(QStringLiteral(";;")));
     dialog.setObjectName(QStringLiteral("ExportFileDialog"));
@@ -64,7 +63,7 @@ QString askTableSavePath(QWidget* parent, const QString& suggestedName) {
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString path =
-        withFilterSuffix(dialog.selectedFiles().front(), dialog.selectedNameFilter());
+        withFilterSuffix(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
     lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }

@@ -76,7 +76,7 @@ TableSource stringGridSource(const QTableWidget& grid) {
     if (grid.rowCount() == 0) return source;
     for (int c = 0; c <= lastColumn; ++c) source.captions << cellText(0, c);
     source.rowCount = lastRow;
-    source.row = [&grid, cellText, lastColumn](qint64 row) {
+    source.row = [cellText, lastColumn](qint64 row) {
         QVariantList cells;
         for (int c = 0; c <= lastColumn; ++c) cells << gridTextCell(cellText(int(row) + 1, c));
         return cells;

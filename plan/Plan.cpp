@@ -30,10 +30,8 @@ class StateCommand : public QUndoCommand {
 
 QList<int> validSorted(QList<int> rows, int count) {
     std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(
-        std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }),
-        rows.end());
+    rows.resize(std::unique(rows.begin(), rows.end()) - rows.begin());
+    rows.removeIf([count](int r) { return r < 0 || r >= count; });
     return rows;
 }
 
@@ -318,9 +316,8 @@ QList<Finding> checkPlan(const QList<Choice>& choices, const CheckSettings& sett
                             "（最多高出 %5 分）")
                  .arg(rowList(g.rows))
                  .arg(g.lowest + 1)
-                 .arg(lineText(*lineValue(choices[g.lowest])))
-                 .arg(lineText(settings.tolerance))
-                 .arg(lineText(g.most)),
+                 .arg(lineText(*lineValue(choices[g.lowest])), lineText(settings.tolerance),
+                      lineText(g.most)),
              QList<int>{g.lowest} + g.rows});
 
     // A safe choice among the last ten.

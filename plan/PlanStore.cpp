@@ -148,7 +148,8 @@ StoredPlan fromJson(const QByteArray& bytes) {
         plan.check.tolerance = tolerance.toDouble();
     const QJsonValue list = root.value(QStringLiteral("choices"));
     if (!list.isArray()) damaged(QStringLiteral("没有志愿列表"));
-    for (const QJsonValue& v : list.toArray()) {
+    const QJsonArray choices = list.toArray();
+    for (const QJsonValue& v : choices) {
         if (!v.isObject()) damaged(QStringLiteral("志愿不是对象"));
         const QJsonObject o = v.toObject();
         Choice c;
