@@ -2,6 +2,7 @@
 
 #include <QTableWidget>
 #include <cmath>
+#include <memory>
 
 #include "database/ResultStore.h"
 #include "platform/NumberText.h"
@@ -35,6 +36,41 @@ TableSource resultSource(const ResultStore& result) {
             }
         }
         return cells;
+    };
+    // Text cells point at the result's UTF-8; a blob is shown through the text codec, so its
+    // text is made here and kept until the next row.
+    auto scratch = std::make_shared<std::vector<QByteArray>>();
+    source.cells = [&result, scratch](qint64 row, std::vector<TableWriter::Cell>& cells) {
+        const int columns = result.columnCount();
+        cells.resize(std::size_t(columns));
+        scratch->clear();
+        for (int c = 0; c < columns; ++c) {
+            const ResultStore::Value v = result.value(int(row), c);
+            TableWriter::Cell& cell = cells[std::size_t(c)];
+            cell = TableWriter::Cell{};
+            switch (v.kind) {
+                case ResultStore::Kind::Null:
+                    break;
+                case ResultStore::Kind::Integer:
+                    cell.kind = TableWriter::Cell::Kind::Integer;
+                    cell.integer = v.integer;
+                    break;
+                case ResultStore::Kind::Real:
+                    cell.kind = TableWriter::Cell::Kind::Real;
+                    cell.real = v.real;
+                    break;
+                case ResultStore::Kind::Text:
+                    cell.kind = TableWriter::Cell::Kind::Text;
+                    cell.utf8 = v.bytes;
+                    break;
+                case ResultStore::Kind::Blob:
+                    scratch->reserve(std::size_t(columns));
+                    scratch->push_back(ResultStore::textOf(v).toUtf8());
+                    cell.kind = TableWriter::Cell::Kind::Text;
+                    cell.utf8 = scratch->back();
+                    break;
+            }
+        }
     };
     return source;
 }
@@ -88,8 +124,14 @@ bool exportTable(const TableSource& source, const QString& path, TableFormat for
                  const std::function<bool(qint64)>& progress) {
     auto writer = TableWriter::open(path, format);
     writer->writeHeader(source.captions);
+    std::vector<TableWriter::Cell> cells;
     for (qint64 r = 0; r < source.rowCount; ++r) {
-        writer->writeRow(source.row(r));
+        if (source.cells) {
+            source.cells(r, cells);
+            writer->writeCells(cells.data(), qsizetype(cells.size()));
+        } else {
+            writer->writeRow(source.row(r));
+        }
         if (progress && (r & 1023) == 1023 && !progress(r + 1)) return false;
     }
     writer->finish();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 #include "exchange/TableWriter.h"
 
@@ -21,6 +22,9 @@ struct TableSource {
     QStringList captions;
     qint64 rowCount = 0;
     std::function<QVariantList(qint64 row)> row;
+    // Optional: the same row as cells that point into the source's own storage (valid until
+    // the next call); exportTable prefers it, since it spares a QVariant and a QString a cell.
+    std::function<void(qint64 row, std::vector<TableWriter::Cell>& cells)> cells;
 };
 
 // An open result in its display order (the filters and the sort it was opened and sorted

@@ -71,6 +71,27 @@ class CsvWriter final : public TableWriter {
         endLine();
     }
 
+    void writeCells(const Cell* cells, qsizetype count) override {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i) buffer_.append(',');
+            const Cell& c = cells[i];
+            switch (c.kind) {
+                case Cell::Kind::Empty:
+                    break;
+                case Cell::Kind::Integer:
+                    appendInteger(c.integer);
+                    break;
+                case Cell::Kind::Real:
+                    appendReal(c.real);
+                    break;
+                case Cell::Kind::Text:
+                    appendField(c.utf8);
+                    break;
+            }
+        }
+        endLine();
+    }
+
     void finish() override {
         flush();
         if (!file_.commit()) throw writeError(path_);
@@ -79,11 +100,15 @@ class CsvWriter final : public TableWriter {
   private:
     static constexpr qsizetype kFlushAt = 1 << 16;
 
-    void appendField(const QString& text) {
-        const QByteArray utf8 = text.toUtf8();
-        const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') ||
-                           utf8.contains('\r') || utf8.contains(';') || utf8.contains('\t') ||
-                           (!utf8.isEmpty() && (utf8.front() == ' ' || utf8.back() == ' '));
+    void appendField(const QString& text) { appendField(QByteArrayView(text.toUtf8())); }
+
+    void appendField(QByteArrayView utf8) {
+        bool quote = !utf8.isEmpty() && (utf8.front() == ' ' || utf8.back() == ' ');
+        for (const char ch : utf8)
+            if (ch == ',' || ch == '"' || ch == '\n' || ch == '\r' || ch == ';' || ch == '\t') {
+                quote = true;
+                break;
+            }
         if (!quote) {
             buffer_.append(utf8);
             return;
@@ -94,6 +119,24 @@ class CsvWriter final : public TableWriter {
             buffer_.append(ch);
         }
         buffer_.append('"');
+    }
+
+    void appendInteger(qint64 value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        buffer_.append(digits, end - digits);
+    }
+
+    // As cellText writes a double: whole values below 10^15 without a fraction, others in the
+    // shortest form that reads back as the same value.
+    void appendReal(double value) {
+        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+            appendInteger(qint64(value));
+            return;
+        }
+        char digits[64];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        buffer_.append(digits, end - digits);
     }
 
     void endLine() {
@@ -107,7 +150,7 @@ class CsvWriter final : public TableWriter {
             file_.cancelWriting();
             throw writeError(path_);
         }
-        buffer_.clear();
+        buffer_.resize(0);  // keeps the capacity; clear() would give it back every time
     }
 
     QSaveFile file_;
@@ -274,6 +317,29 @@ std::optional<TableFormat> formatForPath(const QString& path) {
 }
 
 TableWriter::~TableWriter() = default;
+
+void TableWriter::writeCells(const Cell* cells, qsizetype count) {
+    QVariantList row;
+    row.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Cell& c = cells[i];
+        switch (c.kind) {
+            case Cell::Kind::Empty:
+                row << QVariant();
+                break;
+            case Cell::Kind::Integer:
+                row << QVariant(c.integer);
+                break;
+            case Cell::Kind::Real:
+                row << QVariant(c.real);
+                break;
+            case Cell::Kind::Text:
+                row << QVariant(QString::fromUtf8(c.utf8));
+                break;
+        }
+    }
+    writeRow(row);
+}
 
 std::unique_ptr<TableWriter> TableWriter::open(const QString& path, TableFormat format) {
     if (format == TableFormat::Csv) return std::make_unique<CsvWriter>(path);

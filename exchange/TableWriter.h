@@ -2,6 +2,7 @@
 
 // Writing one table (a header and rows of cells) to a file a spreadsheet program opens.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -28,6 +29,18 @@ class TableWriter {
     virtual void writeHeader(const QStringList& captions) = 0;
     // A cell: QString → text; int/qint64/double → number; null QVariant → empty cell.
     virtual void writeRow(const QVariantList& cells) = 0;
+
+    // A cell as a result holds it, without a QVariant or a QString in between: what a source
+    // that already has UTF-8 text and plain numbers hands over row after row.
+    struct Cell {
+        enum class Kind : quint8 { Empty, Integer, Real, Text } kind = Kind::Empty;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView utf8;
+    };
+    // The same row as writeRow would write from the equivalent QVariants, byte for byte; a
+    // writer that can take the cells as they are overrides it.
+    virtual void writeCells(const Cell* cells, qsizetype count);
     virtual void finish() = 0;  // throws vt::FileError; the file is in place after it
 
   protected:

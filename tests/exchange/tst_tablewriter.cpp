@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "exchange/TableWriter.h"
 #include "exchange/ZipArchive.h"
@@ -60,6 +61,43 @@ class TstTableWriter : public QObject {
             ",1234567890123,\" lead\"\r\n";
         QCOMPARE(readAll(path), expected);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.csv")});
+    }
+
+    void cellsWriteWhatVariantsWrite() {
+        // The cell path (a result's own UTF-8 and numbers) and the QVariant path give the same
+        // bytes, for every kind of cell and every case of quoting and number text.
+        using Cell = TableWriter::Cell;
+        const QByteArray texts[] = {
+            "浙江大学", "a,b \"q\"\nline 😀", " lead", "semi;colon", "tab\there", "", "trail "};
+        std::vector<Cell> cells;
+        QVariantList variants;
+        for (const QByteArray& t : texts) {
+            cells.push_back({Cell::Kind::Text, 0, 0, t});
+            variants << QString::fromUtf8(t);
+        }
+        for (const qint64 i : {qint64(0), qint64(-7), qint64(1234567890123)}) {
+            cells.push_back({Cell::Kind::Integer, i, 0, {}});
+            variants << QVariant(i);
+        }
+        for (const double d : {612.5, 1e6, 0.1, -3.25, 1e20, 1e15, 123456789012345.0}) {
+            cells.push_back({Cell::Kind::Real, 0, d, {}});
+            variants << QVariant(d);
+        }
+        cells.push_back({});
+        variants << QVariant();
+
+        QTemporaryDir dir;
+        const QString byCells = dir.filePath(QStringLiteral("cells.csv"));
+        const QString byVariants = dir.filePath(QStringLiteral("variants.csv"));
+        auto a = TableWriter::open(byCells, TableFormat::Csv);
+        a->writeCells(cells.data(), qsizetype(cells.size()));
+        a->finish();
+        auto b = TableWriter::open(byVariants, TableFormat::Csv);
+        b->writeRow(variants);
+        b->finish();
+        QCOMPARE(readAll(byCells), readAll(byVariants));
+        QVERIFY(readAll(byCells).endsWith(
+            ",0,-7,1234567890123,612.5,1000000,0.1,-3.25,1e+20,1e+15,123456789012345,\r\n"));
     }
 
     void numberText_data() {
