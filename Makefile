@@ -48,9 +48,12 @@ run: build
 	cd $(BUILD)/bin && ./veltrano
 
 # The static checks come first: a format drift, a warning or an analyser finding fails the run.
-# The package test (label "package") checks the package `make deb` leaves in $(DEB_BUILD).
-test: deps format-check werror-configure deb
+# The package test (label "package") checks a package made from the tree under test itself, with
+# the same install rules and CPack settings as `make deb`, so the suite needs no second build.
+test: deps format-check werror-configure
 	cmake --build $(BUILD) -j$(JOBS)
+	rm -f $(DEB_BUILD)/veltrano_*.deb
+	cd $(BUILD) && cpack -G DEB -B $(abspath $(DEB_BUILD)) >/dev/null
 	$(MAKE) --no-print-directory analyse
 	QTWEBENGINE_DISABLE_SANDBOX=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test fuzz-smoke

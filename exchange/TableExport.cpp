@@ -13,30 +13,6 @@ TableSource resultSource(const ResultStore& result) {
     TableSource source;
     for (int c = 0; c < result.columnCount(); ++c) source.captions << result.columnName(c);
     source.rowCount = result.rowCount();
-    source.row = [&result](qint64 row) {
-        QVariantList cells;
-        const int columns = result.columnCount();
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            const ResultStore::Value v = result.value(int(row), c);
-            switch (v.kind) {
-                case ResultStore::Kind::Null:
-                    cells << QVariant();
-                    break;
-                case ResultStore::Kind::Integer:
-                    cells << QVariant(v.integer);
-                    break;
-                case ResultStore::Kind::Real:
-                    cells << QVariant(v.real);
-                    break;
-                case ResultStore::Kind::Text:
-                case ResultStore::Kind::Blob:
-                    cells << QVariant(ResultStore::textOf(v));
-                    break;
-            }
-        }
-        return cells;
-    };
     // Text cells point at the result's UTF-8; a blob is shown through the text codec, so its
     // text is made here and kept until the next row.
     auto scratch = std::make_shared<std::vector<QByteArray>>();
@@ -44,6 +20,7 @@ TableSource resultSource(const ResultStore& result) {
         const int columns = result.columnCount();
         cells.resize(std::size_t(columns));
         scratch->clear();
+        scratch->reserve(std::size_t(columns));
         for (int c = 0; c < columns; ++c) {
             const ResultStore::Value v = result.value(int(row), c);
             TableWriter::Cell& cell = cells[std::size_t(c)];
@@ -64,7 +41,6 @@ TableSource resultSource(const ResultStore& result) {
                     cell.utf8 = v.bytes;
                     break;
                 case ResultStore::Kind::Blob:
-                    scratch->reserve(std::size_t(columns));
                     scratch->push_back(ResultStore::textOf(v).toUtf8());
                     cell.kind = TableWriter::Cell::Kind::Text;
                     cell.utf8 = scratch->back();

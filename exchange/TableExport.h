@@ -21,9 +21,9 @@ namespace vt::exchange {
 struct TableSource {
     QStringList captions;
     qint64 rowCount = 0;
+    // A source gives its rows one of two ways: as QVariants, or as cells that point into its
+    // own storage (valid until the next call), which spares a QVariant and a QString a cell.
     std::function<QVariantList(qint64 row)> row;
-    // Optional: the same row as cells that point into the source's own storage (valid until
-    // the next call); exportTable prefers it, since it spares a QVariant and a QString a cell.
     std::function<void(qint64 row, std::vector<TableWriter::Cell>& cells)> cells;
 };
 
