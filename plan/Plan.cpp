@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fitting/Verdict.h"
 #include "platform/NumberText.h"
 
 namespace vt::plan {
 
 namespace {
-
-const QString kReach = QStringLiteral("尝试");
-const QString kMatch = QStringLiteral("可报");
-const QString kSafe = QStringLiteral("稳妥");
 
 // One step of the plan's history: the state before and after it.
 class StateCommand : public QUndoCommand {
@@ -46,20 +43,27 @@ QString lineText(double value) { return QString::number(value, 'g', 10); }
 }  // namespace
 
 Category categoryOf(const QString& verdict) {
-    if (verdict.startsWith(kReach)) return Category::Reach;
-    if (verdict.startsWith(kMatch)) return Category::Match;
-    if (verdict.startsWith(kSafe)) return Category::Safe;
+    const std::optional<Verdict> found = verdictOfText(verdict);
+    if (!found) return Category::Unknown;
+    switch (*found) {
+        case Verdict::Try:
+            return Category::Reach;
+        case Verdict::Apply:
+            return Category::Match;
+        case Verdict::Safe:
+            return Category::Safe;
+    }
     return Category::Unknown;
 }
 
 QString categoryName(Category category) {
     switch (category) {
         case Category::Reach:
-            return kReach;
+            return verdictWord(Verdict::Try);
         case Category::Match:
-            return kMatch;
+            return verdictWord(Verdict::Apply);
         case Category::Safe:
-            return kSafe;
+            return verdictWord(Verdict::Safe);
         case Category::Unknown:
             break;
     }
