@@ -18,6 +18,7 @@
 #include "query/GridModel.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
+#include "support/GridMenuEntries.h"
 #include "support/MessageRecorder.h"
 
 using vt::charts::ChartWindow;
@@ -47,24 +48,12 @@ QStringList fixture() {
     return s;
 }
 
-// The texts of the entries of `grid`'s menu, read while the menu exists.
-QStringList entryTexts(QAbstractItemView* grid) {
-    QMenu menu;
-    vt::GridMenu::of(grid)->fill(menu);
-    QStringList out;
-    for (QAction* a : menu.actions())
-        if (!a->isSeparator()) out << a->text();
-    return out;
-}
-
 // Opens the menu of `grid` and triggers the entry with `text`; returns the chart window
 // that it opened, or null.
 ChartWindow* trigger(TForm1& form, QAbstractItemView* grid, const QString& text) {
     QMenu menu;
-    vt::GridMenu::of(grid)->fill(menu);
     const QList<ChartWindow*> before = form.findChildren<ChartWindow*>();
-    for (QAction* a : menu.actions())
-        if (a->text() == text) a->trigger();
+    if (QAction* a = vt::test::gridMenuEntry(grid, menu, text)) a->trigger();
     for (ChartWindow* w : form.findChildren<ChartWindow*>())
         if (!before.contains(w)) return w;
     return nullptr;
@@ -113,18 +102,18 @@ class TestCharts : public QObject {
         MessageRecorder rec;
         auto form = makeForm();
         // Nothing loaded: no chart entry (other features' entries, such as export, may be there).
-        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
+        QVERIFY(!vt::test::gridMenuTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         form->bsSkinButtonsBar1Sections0Items0Click();  // 高校简介
         form->DBGrid1->setCurrentIndex(form->DBGrid1Model->index(0, 0));
-        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
+        QVERIFY(!vt::test::gridMenuTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         form->bsSkinButtonsBar1Sections0Items1Click();  // 历年分数线
         pickRow(*form, QStringLiteral("甲大学"));
-        QCOMPARE(entryTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
+        QCOMPARE(vt::test::gridMenuTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
         form->bsSkinButtonsBar1Sections0Items2Click();  // 专业分数线
         pickRow(*form, QStringLiteral("甲大学"));
-        QCOMPARE(entryTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
+        QCOMPARE(vt::test::gridMenuTexts(form->DBGrid1).count(QStringLiteral("历年走势图")), 1);
         form->bsSkinButtonsBar1Sections0Items3Click();  // 浙江批次线
-        QVERIFY(!entryTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
+        QVERIFY(!vt::test::gridMenuTexts(form->DBGrid1).contains(QStringLiteral("历年走势图")));
         QVERIFY(rec.texts().isEmpty());
     }
 
@@ -201,7 +190,7 @@ class TestCharts : public QObject {
     void fitMapEqualsTheGrid() {
         MessageRecorder rec;
         auto form = makeForm();
-        QVERIFY(!entryTexts(form->StringGrid1)
+        QVERIFY(!vt::test::gridMenuTexts(form->StringGrid1)
                      .contains(QStringLiteral("结果分布图")));  // no fitting yet
         form->BatchLineNow1 = 600;
         form->BatchLineNow2 = 500;

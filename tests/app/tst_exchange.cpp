@@ -16,6 +16,7 @@
 #include "query/GridModel.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
+#include "support/GridMenuEntries.h"
 #include "support/MessageRecorder.h"
 
 using vt::test::FixtureDb;
@@ -37,14 +38,6 @@ QStringList fixture() {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QAction* entry(QAbstractItemView* grid, QMenu& menu, const QString& text) {
-    menu.clear();
-    vt::GridMenu::of(grid)->fill(menu);
-    for (QAction* a : menu.actions())
-        if (a->text() == text) return a;
-    return nullptr;
 }
 
 }  // namespace
@@ -98,7 +91,7 @@ class TestExchange : public QObject {
 
         answer_ = dir_.filePath(QStringLiteral("out.csv"));
         QMenu menu;
-        QAction* a = entry(w.DBGrid1, menu, QStringLiteral("导出…"));
+        QAction* a = vt::test::gridMenuEntry(w.DBGrid1, menu, QStringLiteral("导出…"));
         QVERIFY(a);
         a->trigger();
         QCOMPARE(asked_, QStringList{QStringLiteral("save:专业分数线.xlsx")});
@@ -151,11 +144,11 @@ class TestExchange : public QObject {
         w.bsSkinButtonsBar1Sections0Items2Click();
         QMenu menu;
         answer_.clear();
-        entry(w.DBGrid1, menu, QStringLiteral("导出…"))->trigger();
+        vt::test::gridMenuEntry(w.DBGrid1, menu, QStringLiteral("导出…"))->trigger();
         QCOMPARE(messages.count(), 0);
 
         answer_ = dir_.filePath(QStringLiteral("no/such/folder/x.xlsx"));
-        entry(w.DBGrid1, menu, QStringLiteral("导出…"))->trigger();
+        vt::test::gridMenuEntry(w.DBGrid1, menu, QStringLiteral("导出…"))->trigger();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.messages().front().kind, vt::MessageKind::Error);
         QVERIFY(messages.texts().front().contains(QStringLiteral("无法写入文件")));
@@ -164,22 +157,13 @@ class TestExchange : public QObject {
     void menuEntries() {
         MessageRecorder messages;
         TForm1& w = form();
-        QMenu menu;
-        auto texts = [&](QAbstractItemView* grid) {
-            menu.clear();
-            vt::GridMenu::of(grid)->fill(menu);
-            QStringList out;
-            for (QAction* a : menu.actions())
-                if (!a->isSeparator()) out << a->text();
-            return out;
-        };
         w.bsSkinButtonsBar1Sections0Items2Click();
-        QCOMPARE(texts(w.DBGrid1), (QStringList{"导出…", "导入数据到本表…"}));
-        QCOMPARE(texts(w.StringGrid1),
+        QCOMPARE(vt::test::gridMenuTexts(w.DBGrid1), (QStringList{"导出…", "导入数据到本表…"}));
+        QCOMPARE(vt::test::gridMenuTexts(w.StringGrid1),
                  (QStringList{"导出…", "导入平行投档分数线…", "导入拟合批次线…"}));
         // A grid without a result offers export only.
         w.ADOQuery1->Close();
-        QCOMPARE(texts(w.DBGrid1), (QStringList{"导出…"}));
+        QCOMPARE(vt::test::gridMenuTexts(w.DBGrid1), (QStringList{"导出…"}));
     }
 
     // Import from the data grid's entry: the dialog opens on the chosen file, the rows go in,
@@ -209,7 +193,7 @@ class TestExchange : public QObject {
             clicked = true;
         });
         QMenu menu;
-        entry(w.DBGrid1, menu, QStringLiteral("导入数据到本表…"))->trigger();
+        vt::test::gridMenuEntry(w.DBGrid1, menu, QStringLiteral("导入数据到本表…"))->trigger();
         QVERIFY(clicked);
         QCOMPARE(messages.texts().back(), QStringLiteral("已导入“专业分数线”：2 行。"));
         QCOMPARE(w.DBGrid1Model->rowCount(), 4);  // the filter 浙江 still applies

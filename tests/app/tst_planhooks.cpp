@@ -19,6 +19,7 @@
 #include "platform/ExeDir.h"
 #include "support/AppTestMain.h"
 #include "support/FixtureDb.h"
+#include "support/GridMenuEntries.h"
 #include "support/MessageRecorder.h"
 #include "ui/Dialogs.h"
 
@@ -37,12 +38,6 @@ QStringList data() {
             "insert into 专业分数线 values ('法学','戊大学',612.5,630,'浙江','理科',2016,'一批'),"
             "('医学','己大学',640,655,'浙江','理科',2015,'一批')"),
         QStringLiteral("insert into 高校录 (校名) values ('甲大学')")};
-}
-
-QAction* entry(QMenu& menu, const QString& text) {
-    for (QAction* a : menu.actions())
-        if (a->text() == text) return a;
-    return nullptr;
 }
 
 vt::plan::PlanWindow* planWindow() {
@@ -110,7 +105,7 @@ class TestPlanHooks : public QObject {
         grid->setRangeSelected(QTableWidgetSelectionRange(4, 0, 4, 5), true);  // the empty row
         QMenu menu;
         vt::GridMenu::of(grid)->fill(menu);
-        QAction* add = entry(menu, QStringLiteral("加入志愿表"));
+        QAction* add = vt::test::menuEntry(menu, QStringLiteral("加入志愿表"));
         QVERIFY(add);
         QVERIFY(!planWindow());
         add->trigger();
@@ -144,7 +139,7 @@ class TestPlanHooks : public QObject {
         grid->setCurrentCell(2, 1);
         QMenu menu;
         vt::GridMenu::of(grid)->fill(menu);
-        entry(menu, QStringLiteral("计算过程"))->trigger();
+        vt::test::menuEntry(menu, QStringLiteral("计算过程"))->trigger();
         auto* dialog = form->findChild<QWidget*>(QStringLiteral("ExplainDialog"));
         QVERIFY(dialog);
         const QString text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
@@ -169,8 +164,8 @@ class TestPlanHooks : public QObject {
         grid->setCurrentCell(0, 1);
         QMenu header;
         vt::GridMenu::of(grid)->fill(header);
-        QVERIFY(!entry(header, QStringLiteral("计算过程")));
-        QVERIFY(!entry(header, QStringLiteral("加入志愿表")));
+        QVERIFY(!vt::test::menuEntry(header, QStringLiteral("计算过程")));
+        QVERIFY(!vt::test::menuEntry(header, QStringLiteral("加入志愿表")));
     }
 
     void majorLinesGoIntoThePlan() {
@@ -179,19 +174,19 @@ class TestPlanHooks : public QObject {
         form->FormCreate();
         QMenu noFitting;  // no fitting yet: the result grid offers no plan entry
         vt::GridMenu::of(form->StringGrid1)->fill(noFitting);
-        QVERIFY(!entry(noFitting, QStringLiteral("加入志愿表")));
-        QVERIFY(!entry(noFitting, QStringLiteral("计算过程")));
+        QVERIFY(!vt::test::menuEntry(noFitting, QStringLiteral("加入志愿表")));
+        QVERIFY(!vt::test::menuEntry(noFitting, QStringLiteral("计算过程")));
         form->bsSkinButtonsBar1Sections0Items0Click();  // 高校录: no entry
         QMenu none;
         vt::GridMenu::of(form->DBGrid1)->fill(none);
-        QVERIFY(!entry(none, QStringLiteral("加入志愿表")));
+        QVERIFY(!vt::test::menuEntry(none, QStringLiteral("加入志愿表")));
         form->bsSkinButtonsBar1Sections0Items2Click();  // 专业分数线
         // The grid takes one cell at a time: each addition is its row.
         for (int row : {0, 1}) {
             form->DBGrid1->setCurrentIndex(form->DBGrid1->model()->index(row, 2));
             QMenu menu;
             vt::GridMenu::of(form->DBGrid1)->fill(menu);
-            entry(menu, QStringLiteral("加入志愿表"))->trigger();
+            vt::test::menuEntry(menu, QStringLiteral("加入志愿表"))->trigger();
         }
         QCOMPARE(planColumn(1), QStringList({"戊大学", "己大学"}));
         QCOMPARE(planColumn(2), QStringList({"法学", "医学"}));
