@@ -14,7 +14,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QStandardPaths>
@@ -26,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "ui/HandlerGuard.h"
@@ -209,9 +209,7 @@ void ChartWindow::saveImage(const QString& path) {
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
     }
-    QSaveFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit())
+    if (bytes.isEmpty() || !writeFileAtomically(path, bytes))
         throw FileError(QStringLiteral("无法写入图片文件 %1").arg(path));
 }
 

@@ -7,11 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 namespace vt::plan {
@@ -84,18 +84,9 @@ int part(const QJsonObject& o, const QString& key, int fallback) {
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // A short write is not always reported as an error (a file-size limit cuts the data and
-    // the write still "succeeds"), so the size on disk is checked before the rename.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.flush() && file.size() == bytes.size();
-    if (!written) file.cancelWriting();
-    if (!written || !file.commit())
-        throw FileError(
-            QStringLiteral("无法保存 %1：%2")
-                .arg(QDir::toNativeSeparators(path), file.error() == QFileDevice::NoError
-                                                         ? QStringLiteral("文件没有完整写入")
-                                                         : file.errorString()));
+    QString why;
+    if (!writeFileAtomically(path, bytes, &why))
+        throw FileError(QStringLiteral("无法保存 %1：%2").arg(QDir::toNativeSeparators(path), why));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/AtomicFile.h"
 #include "platform/ExeDir.h"
 
 namespace vt::datafolder {
@@ -35,14 +35,6 @@ QByteArray readAll(const QString& path, bool* ok = nullptr) {
     const bool opened = f.open(QIODevice::ReadOnly);
     if (ok) *ok = opened;
     return opened ? f.readAll() : QByteArray();
-}
-
-// Through a temporary file and a rename, so an interrupted start never leaves half a file.
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(bytes);
-    return out.commit();
 }
 
 QString copyFailure(const QString& from, const QString& to) {
@@ -141,7 +133,7 @@ Settled fill(const QString& sourceFolder, const QString& dataFolder) {
         const QByteArray bytes = readAll(source + name, &ok);
         if (!ok) continue;
         if (QFileInfo::exists(data + name) && readAll(data + name) == bytes) continue;
-        if (!writeAtomically(data + name, bytes))
+        if (!writeFileAtomically(data + name, bytes))
             failures << copyFailure(source + name, data + name);
     }
 
@@ -156,14 +148,14 @@ Settled fill(const QString& sourceFolder, const QString& dataFolder) {
     if (step.copyDatabase) {
         bool ok = false;
         const QByteArray bytes = readAll(sample, &ok);
-        if (!ok || !writeAtomically(database, bytes)) {
+        if (!ok || !writeFileAtomically(database, bytes)) {
             failures << copyFailure(sample, database);
             step.marker = sampleFacts.marker;
         }
     }
     if (step.announce) result.announcement = newerSampleMessage(sample, database);
     if (!(step.marker == sampleFacts.marker) &&
-        !writeAtomically(data + QLatin1String(kMarkerName), markerText(step.marker))) {
+        !writeFileAtomically(data + QLatin1String(kMarkerName), markerText(step.marker))) {
         // Without the marker the news would come again at every start; say nothing instead.
         result.announcement.clear();
         failures << QStringLiteral("无法写入 %1")
